@@ -1,0 +1,26 @@
+#pragma once
+// Making and opening .ZDC files: the one road the designer and zdc both take.
+
+#include "base/bytes.h"
+#include "base/result.h"
+#include "dlfile/stream_writer.h"
+#include "project/project.h"
+
+#include <filesystem>
+
+namespace kvr {
+
+// Builds, packs with DownloadPassword() and writes target atomically. Refuses (MissingInput,
+// nothing written, target untouched) when any named input contributed nothing; the message
+// names the slot and the path. Returns the inner stream on success.
+Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
+                               const std::filesystem::path& target);
+
+// Reads and unpacks a .ZDC file: the inner stream. NotFound / ReadFailed for a missing or
+// empty file, BadContainer when it does not unpack.
+Result<Bytes> ReadDownloadFile(const std::filesystem::path& path);
+
+// ReadDownloadFile, Reset, LoadStream. On failure the project may hold partial values.
+Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project);
+
+} // namespace kvr

@@ -1,0 +1,35 @@
+#pragma once
+// Whole-file reads and the atomic whole-file write.
+
+#include "base/bytes.h"
+#include "base/result.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kvr {
+
+// Largest file the core reads whole (inputs and .ZDC files).
+inline constexpr std::uint64_t kMaxInputFileSize = 1ull << 30;
+
+// The file's bytes; NotFound when missing, ReadFailed when unreadable or above the cap.
+Result<Bytes> ReadWholeFile(const std::filesystem::path& path);
+
+// Missing or empty: 0 and dest untouched; else dest = bytes, returns the length.
+std::size_t ReadFileBytes(const std::filesystem::path& path, Bytes& dest);
+// The same without the length-0 guard.
+std::size_t ReadFileBytesAll(const std::filesystem::path& path, Bytes& dest);
+
+// Packed input files: 16-bit type 0x2011, 16-bit dimension count 1, 32-bit element count,
+// 32-bit lower bound 0, then the container bytes. Returns the container bytes, or
+// BadInput naming the file when the head or the count does not match the file.
+Result<Bytes> ReadFileVariant(const std::filesystem::path& path);
+// The serialised form of ReadFileVariant's input, for tools and tests that make them.
+Bytes MakeFileVariant(ByteView containerBytes);
+
+// Writes bytes as the whole new content of path: a temporary file in the same folder,
+// flushed and renamed over the target. On failure the old file is untouched and no
+// temporary file stays behind.
+Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes);
+
+} // namespace kvr

@@ -1,0 +1,30 @@
+#pragma once
+// The 16-byte communication settings record a download file can force on the field tool.
+
+#include "base/bytes.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kvr {
+
+inline constexpr std::size_t kCommSettingsSize = 16;
+
+struct CommSettings {
+    std::int32_t Baudrate = 0;
+    std::int32_t TimeOut = 0;
+    std::int16_t EthernetLocalPort = 0;
+    std::int16_t EthernetFavoritesID = 0;
+    std::uint8_t NumRetries = 0;
+    std::uint8_t CommPort = 0;
+    std::uint8_t ConnectionType = 0; // 0 serial, 1 Ethernet (favourites), 2 TCP/IP listen
+    std::uint8_t NetworkID = 0;      // 0: direct connection
+
+    bool operator==(const CommSettings&) const = default;
+
+    std::array<std::uint8_t, kCommSettingsSize> ToBytes() const;
+    // p must point at 16 readable bytes.
+    static CommSettings FromBytes(const std::uint8_t* p);
+};
+
+} // namespace kvr
