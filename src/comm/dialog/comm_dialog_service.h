@@ -1,0 +1,26 @@
+#pragma once
+// The communication settings dialog as the main window calls it; tests inject their own.
+
+#include <filesystem>
+
+class QTcpSocket;
+class QWidget;
+
+namespace kvr {
+
+struct CommDialogRequest {
+    std::filesystem::path settingsFolder;
+    QTcpSocket* socket = nullptr;
+    bool k40Family = false;
+    bool enhancedFamily = false;
+};
+
+class CommDialogService {
+public:
+    virtual ~CommDialogService() = default;
+    // Modal; returns only after the settings file in request.settingsFolder holds the
+    // user's choice (or is left as it was when the user cancels).
+    virtual void ShowDialog(QWidget* parent, const CommDialogRequest& request) = 0;
+};
+
+} // namespace kvr

@@ -1,0 +1,43 @@
+#pragma once
+// Dialogs the windows ask through injected services, so that tests answer them.
+
+#include <QString>
+
+class QWidget;
+
+namespace kvr {
+
+// Message box flags and answers, as the design commands name them.
+enum MsgFlags : int {
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_YESNOCANCEL = 3,
+    MB_YESNO = 4,
+    MB_ICONCRITICAL = 16,
+    MB_ICONQUESTION = 32,
+    MB_ICONEXCLAMATION = 48,
+    MB_ICONINFORMATION = 64,
+};
+enum MsgAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // Shows text with the buttons and icon of flags, owned by owner, and returns the
+    // answer (MsgAnswer). The program's implementation centres the box over owner.
+    virtual int Show(QWidget* owner, const QString& title, const QString& text, int flags) = 0;
+};
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    // filter is "description|pattern;pattern". Empty result: cancelled.
+    virtual QString GetOpenFileName(QWidget* parent, const QString& title,
+                                    const QString& startFolder, const QString& filter) = 0;
+    // Asks before an existing file is chosen. Empty result: cancelled.
+    virtual QString GetSaveFileName(QWidget* parent, const QString& title,
+                                    const QString& startFolder, const QString& presetName,
+                                    const QString& filter) = 0;
+};
+
+} // namespace kvr
