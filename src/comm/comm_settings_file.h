@@ -1,0 +1,23 @@
+#pragma once
+// Reading the communication settings file the settings dialog writes.
+
+#include "base/result.h"
+#include "project/comm_settings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kvr {
+
+// Value of key in section, as the private-profile call answers it: section and key
+// compared without case, value trimmed, at most 249 characters, defaultText when the
+// file, the section or the key is missing.
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultText,
+                                    const std::filesystem::path& path);
+
+// Section "KorComGui2" with the defaults of a new dialog. A value that is not a decimal
+// number or does not fit its field is refused with a message naming the key and the file.
+Result<CommSettings> ReadCommSettingsFile(const std::filesystem::path& path);
+
+} // namespace kvr
