@@ -16,8 +16,16 @@ inline constexpr std::uint64_t kMaxUnpackedSize = 1ull << 31;
 // The download password: $ZDC_PASSWORD, else the built-in default. Never print it.
 std::string DownloadPassword();
 
+// zstd level of every container.
+inline constexpr int kPackLevel = 3;
+
+// Compression threads used by Pack: the machine's cores, 1 to 8. The packed bytes are the
+// same for any count of one or more.
+int PackWorkers();
+
 // Packs with the password; an empty password packs without protection.
 Result<Bytes> Pack(ByteView data, const std::string& password);
+Result<Bytes> Pack(ByteView data, const std::string& password, int workers);
 // Unpacks; data packed without a password also unpacks when a password is given.
 Result<Bytes> Unpack(ByteView packed, const std::string& password);
 

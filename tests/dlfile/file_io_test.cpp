@@ -1,1 +1,192 @@
-// Not written yet.
+#include "dlfile/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kvr-file-io-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Put(const std::string& name, const Bytes& bytes) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    Bytes Get(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileIoTest, ReadWholeFileReportsMissingAndOversizedFiles) {
+    const fs::path file = Put("a.bin", {1, 2, 3});
+    auto read = ReadWholeFile(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, (Bytes{1, 2, 3}));
+
+    auto missing = ReadWholeFile(dir_ / "none.bin");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, ErrorCode::NotFound);
+    EXPECT_NE(missing.error().message.find("none.bin"), std::string::npos);
+
+    auto folder = ReadWholeFile(dir_);
+    ASSERT_FALSE(folder);
+    EXPECT_EQ(folder.error().code, ErrorCode::ReadFailed);
+
+    const fs::path big = dir_ / "big.bin";
+    Put("big.bin", {});
+    fs::resize_file(big, kMaxInputFileSize + 1); // sparse: costs no disk
+    auto tooBig = ReadWholeFile(big);
+    ASSERT_FALSE(tooBig);
+    EXPECT_EQ(tooBig.error().code, ErrorCode::ReadFailed);
+}
+
+TEST_F(FileIoTest, ReadFileBytesLeavesDestinationAloneForMissingOrEmptyFiles) {
+    Bytes dest = {7};
+    EXPECT_EQ(ReadFileBytes(dir_ / "none.bin", dest), 0u);
+    EXPECT_EQ(ReadFileBytes(Put("empty.bin", {}), dest), 0u);
+    EXPECT_EQ(dest, Bytes{7});
+    EXPECT_EQ(ReadFileBytes(Put("two.bin", {4, 5}), dest), 2u);
+    EXPECT_EQ(dest, (Bytes{4, 5}));
+
+    Bytes all = {7};
+    EXPECT_EQ(ReadFileBytesAll(dir_ / "none.bin", all), 0u);
+    EXPECT_EQ(all, Bytes{7});
+    EXPECT_EQ(ReadFileBytesAll(dir_ / "empty.bin", all), 0u);
+    EXPECT_TRUE(all.empty());
+}
+
+TEST_F(FileIoTest, VariantRoundTrip) {
+    const Bytes container = {10, 20, 30, 40, 50};
+    const Bytes variant = MakeFileVariant(container);
+    EXPECT_EQ(Bytes(variant.begin(), variant.begin() + 12),
+              (Bytes{0x11, 0x20, 1, 0, 5, 0, 0, 0, 0, 0, 0, 0}));
+    auto read = ReadFileVariant(Put("os.bin", variant));
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, container);
+
+    auto empty = ReadFileVariant(Put("empty-variant.bin", MakeFileVariant({})));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+}
+
+struct BadVariantCase {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    const char* mentions;
+};
+
+class BadVariant : public FileIoTest, public ::testing::WithParamInterface<BadVariantCase> {};
+
+TEST_P(BadVariant, IsRefusedNamingFileAndFault) {
+    Bytes variant = MakeFileVariant(Bytes{1, 2, 3, 4, 5, 6});
+    GetParam().damage(variant);
+    const fs::path file = Put("BOOT.bin", variant);
+    auto read = ReadFileVariant(file);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, ErrorCode::BadInput);
+    EXPECT_NE(read.error().message.find(file.string()), std::string::npos);
+    EXPECT_NE(read.error().message.find(GetParam().mentions), std::string::npos)
+        << read.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadVariant,
+    ::testing::Values(BadVariantCase{"TypeWord", [](Bytes& b) { b[0] = 0x08; }, "type word"},
+                      BadVariantCase{"Dimensions", [](Bytes& b) { b[2] = 2; }, "dimensions"},
+                      BadVariantCase{"LowerBound", [](Bytes& b) { b[8] = 1; }, "lower bound"},
+                      BadVariantCase{"CountTooLarge", [](Bytes& b) { b[4] = 7; }, "follow"},
+                      BadVariantCase{"Truncated", [](Bytes& b) { b.pop_back(); }, "follow"},
+                      BadVariantCase{"ShorterThanHead", [](Bytes& b) { b.resize(8); },
+                                     "shorter than"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(FileIoTest, ReadFileVariantOfMissingFileIsNotFound) {
+    auto read = ReadFileVariant(dir_ / "none.bin");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, ErrorCode::NotFound);
+}
+
+TEST_F(FileIoTest, WriteReplacesTheTargetAndLeavesNoTemporaryFile) {
+    const fs::path target = dir_ / "design.zdc";
+    ASSERT_TRUE(WriteFileBytes(target, Bytes{1, 2, 3}));
+    EXPECT_EQ(Get(target), (Bytes{1, 2, 3}));
+    ASSERT_TRUE(WriteFileBytes(target, Bytes{9}));
+    EXPECT_EQ(Get(target), Bytes{9});
+    ASSERT_TRUE(WriteFileBytes(target, Bytes{}));
+    EXPECT_TRUE(Get(target).empty());
+    EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
+}
+
+TEST_F(FileIoTest, WriteIntoMissingFolderFailsNamingIt) {
+    const fs::path target = dir_ / "no-such-folder" / "design.zdc";
+    auto written = WriteFileBytes(target, Bytes{1});
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, ErrorCode::WriteFailed);
+    EXPECT_NE(written.error().message.find("no-such-folder"), std::string::npos);
+    EXPECT_TRUE(Names().empty());
+}
+
+// The write runs in a child process whose file size limit stops it part way, as a full disk
+// would; the old file must survive whole and no temporary file may remain.
+TEST_F(FileIoTest, FailedWriteKeepsTheOldFile) {
+    const Bytes old = {5, 5, 5, 5};
+    const fs::path target = Put("design.zdc", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto written = WriteFileBytes(target, Bytes(1 << 20, 0xAB));
+        const bool reported = !written && written.error().code == ErrorCode::WriteFailed &&
+                              written.error().message.find("design.zdc") != std::string::npos;
+        ::_exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
+    EXPECT_EQ(Get(target), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
+}
+
+TEST_F(FileIoTest, WriteKeepsThePermissionsOfTheReplacedFile) {
+    const fs::path target = Put("design.zdc", {1});
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteFileBytes(target, Bytes{2}));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+} // namespace
+} // namespace kvr
