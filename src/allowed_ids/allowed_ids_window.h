@@ -8,6 +8,11 @@
 #include <array>
 #include <cstdint>
 
+class QAction;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
 namespace kvr {
 
 class MessageService;
@@ -24,6 +29,42 @@ public:
     // Loads the grid from the list unless the window was only hidden (Escape), then runs
     // modally until OK, Cancel or Escape.
     void ShowModal();
+
+    // Grid from the list / list from the grid.
+    void LoadAllowedIds();
+    void StoreAllowedIds();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    void BuildControls();
+    void OnIdTextChanged(const QString& text);
+    void OnAdd();
+    void OnOk();
+    void OnCancel();
+    bool IdExists(std::int64_t value);
+    void DeleteRow();
+    void ClearAll();
+    void AppendRow(const QString& text);
+    void EnableTools(bool enabled);
+    void Unload(int result);
+
+    Bytes& allowedPlcIds_;
+    MessageService& messages_;
+    bool loaded_ = false; // false after OK, Cancel or closing: the next opening reloads
+    QString previousText_;
+
+    QTableWidget* grid_ = nullptr;
+    QLineEdit* txtPlcID_ = nullptr;
+    QPushButton* cmdAdd_ = nullptr;
+    QAction* deleteRow_ = nullptr;
+    QAction* clearAll_ = nullptr;
 };
 
 } // namespace kvr

@@ -1,0 +1,286 @@
+#include "allowed_ids_window.h"
+
+#include "allowed_id_list.h"
+#include "id_entry_rule.h"
+#include "ui/dialog_services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kvr {
+namespace {
+
+const QString kCaption = QStringLiteral("PLC Unique IDs Permissions");
+
+// Keys that type nothing (arrows, Home, Delete) and the clipboard and undo shortcuts are
+// not typed characters; pasted text goes through the change rule instead.
+bool IsEditingKey(const QKeyEvent& key) {
+    if (key.text().isEmpty() || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab ||
+        key.key() == Qt::Key_Backtab)
+        return true;
+    for (auto shortcut : {QKeySequence::Paste, QKeySequence::Copy, QKeySequence::Cut,
+                          QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo})
+        if (key.matches(shortcut))
+            return true;
+    return false;
+}
+
+bool IsLetThrough(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    return text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9');
+}
+
+} // namespace
+
+frmAllowedPlcIds::frmAllowedPlcIds(Bytes& allowedPlcIds, MessageService& messages, QWidget* parent)
+    : QDialog(parent), allowedPlcIds_(allowedPlcIds), messages_(messages) {
+    setObjectName(QStringLiteral("frmAllowedPlcIds"));
+    setWindowTitle(kCaption);
+    setModal(true);
+    BuildControls();
+}
+
+void frmAllowedPlcIds::BuildControls() {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ActiveBar31"));
+    toolBar->setWindowTitle(QStringLiteral("Band1"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    deleteRow_ = toolBar->addAction(QStringLiteral("Delete Selected Row"));
+    deleteRow_->setObjectName(QStringLiteral("ID_DeleteRow"));
+    clearAll_ = toolBar->addAction(QStringLiteral("Clear All"));
+    clearAll_->setObjectName(QStringLiteral("ID_ClearAll"));
+    connect(toolBar, &QToolBar::actionTriggered, this, [this](QAction* tool) {
+        if (tool == deleteRow_)
+            DeleteRow();
+        else if (tool == clearAll_)
+            ClearAll();
+    });
+
+    grid_ = new QTableWidget(0, 1, this);
+    grid_->setObjectName(QStringLiteral("VLTGrid"));
+    grid_->setHorizontalHeaderLabels({QStringLiteral("PLC Unique IDs")});
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* lblPlcID = new QLabel(QStringLiteral("PLC Unique ID:"), this);
+    lblPlcID->setObjectName(QStringLiteral("lblPlcID"));
+    txtPlcID_ = new QLineEdit(this);
+    txtPlcID_->setObjectName(QStringLiteral("txtPlcID"));
+    lblPlcID->setBuddy(txtPlcID_);
+    txtPlcID_->installEventFilter(this);
+    connect(txtPlcID_, &QLineEdit::textChanged, this, &frmAllowedPlcIds::OnIdTextChanged);
+    // Enter in the field adds the ID; it never closes the window.
+    connect(txtPlcID_, &QLineEdit::returnPressed, this, &frmAllowedPlcIds::OnAdd);
+
+    cmdAdd_ = new QPushButton(QStringLiteral("Add"), this);
+    cmdAdd_->setObjectName(QStringLiteral("cmdAdd"));
+    cmdAdd_->setEnabled(false);
+    connect(cmdAdd_, &QPushButton::clicked, this, &frmAllowedPlcIds::OnAdd);
+
+    auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    connect(cmdOk, &QPushButton::clicked, this, &frmAllowedPlcIds::OnOk);
+    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAllowedPlcIds::OnCancel);
+    for (QPushButton* button : {cmdAdd_, cmdOk, cmdCancel})
+        button->setAutoDefault(false);
+
+    auto* entryRow = new QHBoxLayout;
+    entryRow->addWidget(lblPlcID);
+    entryRow->addWidget(txtPlcID_, 1);
+    entryRow->addWidget(cmdAdd_);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(cmdOk);
+    buttonRow->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(toolBar);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(entryRow);
+    layout->addLayout(buttonRow);
+    resize(340, 360);
+    EnableTools(false);
+}
+
+void frmAllowedPlcIds::ShowModal() {
+    if (!loaded_) {
+        LoadAllowedIds();
+        txtPlcID_->clear();
+        loaded_ = true;
+    }
+    txtPlcID_->setFocus();
+    exec();
+}
+
+void frmAllowedPlcIds::LoadAllowedIds() {
+    grid_->setRowCount(0);
+    EnableTools(false);
+    for (std::uint32_t id : AllowedIdsFromBytes(allowedPlcIds_))
+        AppendRow(QString::number(id));
+    if (grid_->rowCount() > 0) {
+        grid_->setCurrentCell(0, 0);
+        EnableTools(true);
+    }
+}
+
+void frmAllowedPlcIds::StoreAllowedIds() {
+    std::vector<std::uint32_t> ids;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const auto value = IdEntryValue(grid_->item(row, 0)->text().toStdString());
+        ids.push_back(static_cast<std::uint32_t>(value.value_or(0)));
+    }
+    allowedPlcIds_ = AllowedIdsToBytes(ids);
+}
+
+bool frmAllowedPlcIds::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPlcID_ && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        previousText_ = txtPlcID_->text();
+        if (!IsEditingKey(key) && !IsLetThrough(key)) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAllowedPlcIds::OnIdTextChanged(const QString& text) {
+    if (text.isEmpty()) {
+        cmdAdd_->setEnabled(false);
+        previousText_.clear();
+        return;
+    }
+    cmdAdd_->setEnabled(true);
+    const IdEntry entry = ApplyIdEntryRule(text.toStdString());
+    const QString kept = entry.accepted ? QString::fromStdString(entry.text) : previousText_;
+    if (!entry.accepted)
+        QApplication::beep();
+    if (kept != text) {
+        // Setting the text runs this rule again on the kept text, which it accepts.
+        txtPlcID_->setText(kept);
+        txtPlcID_->setCursorPosition(static_cast<int>(kept.size()));
+        return;
+    }
+    previousText_ = kept;
+}
+
+void frmAllowedPlcIds::OnAdd() {
+    const QString text = txtPlcID_->text();
+    if (!text.isEmpty()) {
+        const std::int64_t value = IdEntryValue(text.toStdString()).value_or(0);
+        if (value < 0) {
+            messages_.Show(this, kCaption, QStringLiteral("PLC Unique ID Value not valid!"),
+                           MB_OK | MB_ICONCRITICAL);
+            return;
+        }
+        if (IdExists(value))
+            return;
+        AppendRow(text);
+    }
+    if (grid_->rowCount() > 0)
+        EnableTools(true);
+    txtPlcID_->clear();
+}
+
+bool frmAllowedPlcIds::IdExists(std::int64_t value) {
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        if (IdEntryValue(grid_->item(row, 0)->text().toStdString()) == value) {
+            messages_.Show(this, kCaption, QStringLiteral("PLC ID already exist!"),
+                           MB_OK | MB_ICONCRITICAL);
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmAllowedPlcIds::AppendRow(const QString& text) {
+    const int row = grid_->rowCount();
+    grid_->insertRow(row);
+    grid_->setItem(row, 0, new QTableWidgetItem(text));
+    if (grid_->currentRow() < 0)
+        grid_->setCurrentCell(row, 0);
+}
+
+void frmAllowedPlcIds::DeleteRow() {
+    const int row = grid_->currentRow();
+    if (grid_->rowCount() < 1 || row < 0)
+        return;
+    grid_->removeRow(row);
+    if (grid_->rowCount() > 0)
+        grid_->setCurrentCell(grid_->rowCount() - 1, 0);
+}
+
+void frmAllowedPlcIds::ClearAll() {
+    if (messages_.Show(this, kCaption, QStringLiteral("Are you sure to clear all?"),
+                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    grid_->setRowCount(0);
+    EnableTools(false);
+}
+
+void frmAllowedPlcIds::EnableTools(bool enabled) {
+    deleteRow_->setEnabled(enabled);
+    clearAll_->setEnabled(enabled);
+}
+
+void frmAllowedPlcIds::OnOk() {
+    StoreAllowedIds();
+    Unload(Accepted);
+}
+
+void frmAllowedPlcIds::OnCancel() {
+    Unload(Rejected);
+}
+
+// Closing the window by its frame unloads it like Cancel.
+void frmAllowedPlcIds::reject() {
+    Unload(Rejected);
+}
+
+void frmAllowedPlcIds::Unload(int result) {
+    loaded_ = false;
+    done(result);
+}
+
+// Escape only hides: the next opening shows the grid as it was left.
+void frmAllowedPlcIds::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmAllowedPlcIds::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+        event->accept();
+        done(Rejected);
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+} // namespace kvr
