@@ -116,6 +116,14 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
+std::u16string Cp1252ToUtf16(std::string_view cp1252) {
+    std::u16string out;
+    out.reserve(cp1252.size());
+    for (char ch : cp1252)
+        out.push_back(static_cast<char16_t>(ByteToCodePoint(static_cast<unsigned char>(ch))));
+    return out;
+}
+
 std::size_t Utf8Length(std::string_view utf8) {
     std::size_t n = 0;
     for (char ch : utf8)

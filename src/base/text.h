@@ -27,6 +27,9 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // value, so that every byte string round-trips.
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// Windows-1252 to UTF-16 code units, one per byte (every code point is in the BMP).
+std::u16string Cp1252ToUtf16(std::string_view cp1252);
+
 // Number of characters of a UTF-8 text (code points).
 std::size_t Utf8Length(std::string_view utf8);
 

@@ -1,1 +1,447 @@
-// Not written yet.
+#include "stream_writer.h"
+
+#include "base/text.h"
+#include "dlfile/app_image.h"
+#include "dlfile/file_io.h"
+#include "dlfile/misc_folder.h"
+#include "dlfile/packing.h"
+#include "dlfile/stream_layout.h"
+#include "dlfile/versions.h"
+#include "project/plc_family.h"
+
+#include <array>
+#include <optional>
+#include <system_error>
+
+namespace kvr {
+
+namespace fs = std::filesystem;
+using namespace layout;
+
+namespace {
+
+// Slot names as the user knows them, for reports of inputs that gave nothing.
+constexpr const char* kSlotApp = "Application";
+constexpr const char* kSlotOs = "O/S";
+constexpr const char* kSlotBoot = "BOOT";
+constexpr const char* kSlotFpga = "Binary Library";
+constexpr const char* kSlotFonts = "Fonts";
+
+// The text after the last "/" or "\": the name part of a path as the design holds it.
+std::string NamePart(std::string_view path) {
+    const std::size_t pos = path.find_last_of("/\\");
+    return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+bool IsExistingFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// The name a directory search returns for the path: the file's name when it exists,
+// else nothing (so the version of a missing file is unknown).
+std::string NameAsFound(const std::string& path) {
+    return IsExistingFile(path) ? NamePart(path) : std::string();
+}
+
+// Why a named file cannot give anything before it is even opened.
+std::optional<std::string> MissingOrEmpty(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return "file not found";
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size == 0)
+        return "file is empty";
+    return std::nullopt;
+}
+
+void WriteVersion(FileHeaderBytes& header, std::size_t at, const FileVersion& v) {
+    WriteI16(header.data() + at, v.major);
+    WriteI16(header.data() + at + 2, v.minor);
+    WriteI16(header.data() + at + 4, v.build);
+}
+
+// A name as its 256-byte field holds it: Windows-1252 bytes padded with spaces, or all
+// zero for an empty name.
+Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::string& name,
+                            const char* fieldLabel) {
+    std::uint8_t* field = header.data() + at;
+    if (name.empty()) {
+        std::fill(field, field + kNameFieldSize, std::uint8_t{0});
+        return {};
+    }
+    std::optional<std::string> cp = Utf8ToCp1252(name);
+    if (!cp)
+        return MakeError(ErrorCode::InvalidArgument, std::string(fieldLabel) +
+                                                         " cannot be stored: it holds characters " +
+                                                         "outside Windows-1252 (" + name + ")");
+    if (cp->size() > kNameFieldSize)
+        return MakeError(
+            ErrorCode::InvalidArgument,
+            std::string(fieldLabel) + " is too long to be stored: " + std::to_string(cp->size()) +
+                " characters, at most " + std::to_string(kNameFieldSize) + " fit (" + name + ")");
+    std::fill(field, field + kNameFieldSize, std::uint8_t{' '});
+    std::copy(cp->begin(), cp->end(), field);
+    return {};
+}
+
+// One build: the header being written, the sections taken and the inputs that gave
+// nothing. Sections borrow the project's contents and own what was read from disk.
+class Builder {
+public:
+    Builder(clsProject& project, const fs::path& programDir)
+        : p_(project), programDir_(programDir), header_(project.FileHeader()) {}
+
+    Result<BuildResult> Run();
+
+private:
+    enum Section { Eth, App, Os, Boot, Fpga, Zpt, Fonts, Zil, Ids, SectionCount };
+
+    void Borrow(Section s, const Bytes& content) { view_[s] = content; }
+    void Own(Section s, Bytes bytes) {
+        owned_[s] = std::move(bytes);
+        view_[s] = owned_[s];
+    }
+    void Skip(const char* slot, const std::string& path, std::string reason) {
+        skipped_.push_back({slot, path, std::move(reason)});
+    }
+
+    Result<void> WriteHeaderFields();
+    Result<void> TakeApplication();
+    void TakeOs();
+    void TakeBoot();
+    void TakeFpga();
+    void TakeMiscFile(Section s, const Bytes& content, const std::string& name);
+    void TakeFonts();
+    // Reads a named input whole; nullopt (and the input reported) when it gives nothing.
+    std::optional<Bytes> ReadInput(const char* slot, const std::string& path);
+    // Reads and unpacks a packed input. With prefixAt, the first four unpacked bytes go to
+    // that header field. Reports the input when it gives nothing.
+    void TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
+                    std::optional<std::size_t> prefixAt);
+    BuildResult Assemble();
+
+    clsProject& p_;
+    const fs::path programDir_;
+    FileHeaderBytes header_;
+    MiscFolderRule rule_;
+    std::string fontsName_, zptName_, zilName_;
+    std::array<Bytes, SectionCount> owned_;
+    std::array<ByteView, SectionCount> view_;
+    std::vector<SkippedInput> skipped_;
+};
+
+Result<void> Builder::WriteHeaderFields() {
+    header_[kBurnApp] = p_.BurnApp ? 1 : 0;
+    header_[kDoNotSetComm] = p_.DoNotSetComm ? 1 : 0;
+    header_[kSyncRtc] = p_.SyncRTC ? 1 : 0;
+    header_[kPromptFlags] = static_cast<std::uint8_t>(
+        (p_.UserPrompt ? kPromptUserBit : 0) | (p_.AllowSelectTask ? kPromptSelectTaskBit : 0));
+    header_[kVersion] = kVersionF;
+    header_[kWithUpload] = p_.WithUpload ? 1 : 0;
+    header_[kPlcType] = static_cast<std::uint8_t>(p_.PlcType());
+    header_[kAfterDownloadOp] = static_cast<std::uint8_t>(p_.AfterDownloadPlcOp);
+    WriteU32(header_.data() + kChecksum, 0);
+
+    struct Name {
+        std::size_t at;
+        const std::string& text;
+        const char* label;
+    };
+    const Name names[] = {
+        {kAppName, p_.AppFileName, "Application file name"},
+        {kOsName, p_.OsFileName, "O/S file name"},
+        {kFpgaName, p_.FpgaFileName, "Binary Library file name"},
+        {kBootName, p_.BootFileName, "Boot file name"},
+        {kFontsName, fontsName_, "Fonts file name"},
+        {kDtName, p_.DT_FileName, "Data tables file name"},
+        {kOprndsName, p_.OprndsFileName, "Operands file name"},
+    };
+    for (const Name& n : names)
+        if (auto ok = WriteNameField(header_, n.at, n.text, n.label); !ok)
+            return ok;
+    WriteU32(header_.data() + kCommSettingsPos, static_cast<std::uint32_t>(kCommSettingsStart));
+    return {};
+}
+
+std::optional<Bytes> Builder::ReadInput(const char* slot, const std::string& path) {
+    if (auto why = MissingOrEmpty(path)) {
+        Skip(slot, path, *why);
+        return std::nullopt;
+    }
+    Result<Bytes> bytes = ReadWholeFile(path);
+    if (!bytes) {
+        Skip(slot, path, "cannot be read: " + bytes.error().message);
+        return std::nullopt;
+    }
+    if (bytes->empty()) {
+        Skip(slot, path, "file is empty");
+        return std::nullopt;
+    }
+    return std::move(bytes).value();
+}
+
+Result<void> Builder::TakeApplication() {
+    Bytes image;
+    ByteView source;
+    std::string sourceName;
+    if (p_.HasAppData()) {
+        source = p_.AppData();
+        sourceName = "(embedded in the design)";
+    } else if (!p_.AppFileName.empty()) {
+        sourceName = p_.AppFileName;
+        if (IsK40Family(p_.PlcType())) {
+            if (auto why = MissingOrEmpty(p_.AppFileName)) {
+                Skip(kSlotApp, p_.AppFileName, *why);
+                return {};
+            }
+            Result<Bytes> text = ReadK40Application(p_.AppFileName);
+            if (!text) {
+                if (text.error().code == ErrorCode::BadInput)
+                    return text.error();
+                Skip(kSlotApp, p_.AppFileName, "cannot be read: " + text.error().message);
+                return {};
+            }
+            image = std::move(text).value();
+        } else {
+            std::optional<Bytes> read = ReadInput(kSlotApp, p_.AppFileName);
+            if (!read)
+                return {};
+            image = std::move(*read);
+        }
+        source = image;
+    } else {
+        return {};
+    }
+
+    if (IsEnhancedFamily(p_.PlcType())) {
+        if (!(p_.WithUpload && p_.WithDataTables)) {
+            Result<Bytes> cut =
+                CutApplication(source, p_.WithUpload, p_.WithDataTables, sourceName);
+            if (!cut)
+                return cut.error();
+            Own(App, std::move(cut).value());
+            return {};
+        }
+    } else if (!p_.WithDataTables && !IsK40Family(p_.PlcType())) {
+        Own(App, StripDataTables(source));
+        return {};
+    }
+    if (p_.HasAppData())
+        Borrow(App, p_.AppData());
+    else
+        Own(App, std::move(image));
+    return {};
+}
+
+void Builder::TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
+                         std::optional<std::size_t> prefixAt) {
+    Result<Bytes> packed = ReadFileVariant(path);
+    if (!packed) {
+        Skip(slot, path, "not a valid packed file: " + packed.error().message);
+        return;
+    }
+    std::array<std::uint8_t, kPrefixSize> prefix{};
+    Result<Bytes> unpacked = withPassword ? UnpackFile(*packed, prefix.data(), prefixAt.has_value())
+                                          : UnpackPlain(*packed);
+    if (!unpacked) {
+        Skip(slot, path, "cannot be unpacked: " + unpacked.error().message);
+        return;
+    }
+    if (prefixAt)
+        std::copy(prefix.begin(), prefix.end(), header_.begin() + *prefixAt);
+    if (unpacked->empty()) {
+        Skip(slot, path, "unpacks to nothing");
+        return;
+    }
+    Own(s, std::move(unpacked).value());
+}
+
+void Builder::TakeOs() {
+    if (p_.HasOsData()) {
+        Borrow(Os, p_.OsData());
+        return;
+    }
+    const std::string& path = p_.OsFileName;
+    if (path.empty())
+        return;
+    const std::string name = NameAsFound(path);
+    const std::int32_t family = p_.PlcType();
+    // The version comes from the name even when the file gives nothing.
+    if (IsEnhancedFamily(family))
+        WriteVersion(header_, kOsVersion, VersionFromName(name));
+    else if (IsClassicFamily(family))
+        WriteVersion(header_, kOsVersion, VersionFromFontsName(name));
+    else if (IsK40Family(family))
+        WriteVersion(header_, kOsVersion, VersionFromOsgName(name));
+    else {
+        Skip(kSlotOs, path, "family " + std::to_string(family) + " takes no O/S file");
+        return;
+    }
+    if (auto why = MissingOrEmpty(path)) {
+        Skip(kSlotOs, path, *why);
+        return;
+    }
+    if (IsEnhancedFamily(family))
+        TakePacked(Os, kSlotOs, path, true, kOsPrefix);
+    else
+        TakePacked(Os, kSlotOs, path, false, std::nullopt);
+}
+
+void Builder::TakeBoot() {
+    if (p_.HasBootData()) {
+        Borrow(Boot, p_.BootData());
+        return;
+    }
+    const std::string& path = p_.BootFileName;
+    if (path.empty())
+        return;
+    if (auto why = MissingOrEmpty(path)) {
+        Skip(kSlotBoot, path, *why);
+        return;
+    }
+    WriteVersion(header_, kBootVersion, VersionFromName(NameAsFound(path)));
+    TakePacked(Boot, kSlotBoot, path, true, kBootPrefix);
+}
+
+void Builder::TakeFpga() {
+    if (p_.HasFpgaData()) {
+        Borrow(Fpga, p_.FpgaData());
+        return;
+    }
+    const std::string& path = p_.FpgaFileName;
+    if (path.empty())
+        return;
+    const std::string kind = NamePart(path).substr(0, 3);
+    if (kind != "QCF" && kind != "MCF") {
+        Skip(kSlotFpga, path, "the name starts with neither QCF nor MCF");
+        return;
+    }
+    if (auto why = MissingOrEmpty(path)) {
+        Skip(kSlotFpga, path, *why);
+        return;
+    }
+    WriteVersion(header_, kFpgaVersion, VersionFromName(NameAsFound(path)));
+    if (kind == "QCF") {
+        TakePacked(Fpga, kSlotFpga, path, true, kFpgaPrefix);
+    } else if (std::optional<Bytes> bytes = ReadInput(kSlotFpga, path)) {
+        Own(Fpga, std::move(*bytes)); // MCF files go in as they are
+    }
+}
+
+void Builder::TakeMiscFile(Section s, const Bytes& content, const std::string& name) {
+    if (IsPresent(content)) {
+        Borrow(s, content);
+        return;
+    }
+    if (name.empty())
+        return;
+    // The program's own files: one that cannot be read leaves its section empty.
+    Bytes bytes;
+    if (ReadFileBytes(programDir_ / rule_.folder / name, bytes) > 0)
+        Own(s, std::move(bytes));
+}
+
+void Builder::TakeFonts() {
+    if (p_.HasFontsData()) {
+        Borrow(Fonts, p_.FontsData());
+        return;
+    }
+    if (fontsName_.empty())
+        return;
+    if (IsEnhancedFamily(p_.PlcType())) {
+        const fs::path path = programDir_ / rule_.folder / fontsName_;
+        if (std::optional<Bytes> bytes = ReadInput(kSlotFonts, path.string()))
+            Own(Fonts, std::move(*bytes));
+        return;
+    }
+    WriteVersion(header_, kFontsVersion, VersionFromFontsName(NameAsFound(fontsName_)));
+    if (std::optional<Bytes> bytes = ReadInput(kSlotFonts, fontsName_))
+        Own(Fonts, std::move(*bytes));
+}
+
+BuildResult Builder::Assemble() {
+    static constexpr std::pair<Section, std::size_t> kEnds[] = {
+        {Eth, kEndEthFavorites}, {App, kEndApp}, {Os, kEndOs},       {Boot, kEndBoot},
+        {Fpga, kEndFpga},        {Zpt, kEndZpt}, {Fonts, kEndFonts}, {Zil, kEndZil},
+    };
+    std::size_t total = kSectionsStart;
+    for (const ByteView& v : view_)
+        total += v.size();
+
+    BuildResult result;
+    Bytes& stream = result.stream;
+    stream.reserve(total);
+    stream.resize(kHeaderSizeF); // the header goes in last, with its checksum
+    const auto comm = p_.GetCommSettings().ToBytes();
+    stream.insert(stream.end(), comm.begin(), comm.end());
+    for (const auto& [section, endField] : kEnds) {
+        stream.insert(stream.end(), view_[section].begin(), view_[section].end());
+        WriteU32(header_.data() + endField, static_cast<std::uint32_t>(stream.size()));
+    }
+    stream.insert(stream.end(), view_[Ids].begin(), view_[Ids].end());
+
+    WriteU32(header_.data() + kChecksum, 0);
+    WriteU32(header_.data() + kChecksum, HeaderChecksum(header_));
+    std::copy(header_.begin(), header_.end(), stream.begin());
+    result.skipped = std::move(skipped_);
+    return result;
+}
+
+Result<BuildResult> Builder::Run() {
+    // Values the header's single bytes cannot hold.
+    if (p_.PlcType() < 0 || p_.PlcType() > 255)
+        return MakeError(ErrorCode::InvalidArgument,
+                         "The PLC family value " + std::to_string(p_.PlcType()) +
+                             " cannot be stored in a download file (0 to 255)");
+    if (p_.AfterDownloadPlcOp < 0 || p_.AfterDownloadPlcOp > 255)
+        return MakeError(ErrorCode::InvalidArgument,
+                         "The after-download command " + std::to_string(p_.AfterDownloadPlcOp) +
+                             " cannot be stored in a download file (0 to 255)");
+
+    rule_ = MiscFolderOf(p_.PlcType());
+    fontsName_ = p_.FontsFileName;
+    if (!rule_.folder.empty()) {
+        const fs::path folder = programDir_ / rule_.folder;
+        if (rule_.fonts == MiscFonts::Taken)
+            fontsName_ = FindFirstFile(folder, "*.zft");
+        else if (rule_.fonts == MiscFonts::Cleared)
+            fontsName_.clear();
+        if (rule_.zpt)
+            zptName_ = FindFirstFile(folder, "*.zpt");
+        if (rule_.zil)
+            zilName_ = FindFirstFile(folder, "*.zil");
+    }
+
+    // Every name is checked before any file is read.
+    if (auto ok = WriteHeaderFields(); !ok)
+        return ok.error();
+
+    if (p_.EthFavorites().size() > 0) // one byte is enough here, unlike other contents
+        Borrow(Eth, p_.EthFavorites());
+    if (auto ok = TakeApplication(); !ok)
+        return ok.error();
+    TakeOs();
+    TakeBoot();
+    TakeFpga();
+    TakeMiscFile(Zpt, p_.ZptData(), zptName_);
+    TakeFonts();
+    TakeMiscFile(Zil, p_.ZilData(), zilName_);
+    if (IsPresent(p_.AllowedPlcIds()))
+        Borrow(Ids, p_.AllowedPlcIds());
+
+    BuildResult result = Assemble();
+    // The design changes only when the build succeeds.
+    if (rule_.fonts != MiscFonts::Untouched)
+        p_.FontsFileName = fontsName_;
+    p_.MutableFileHeader() = header_;
+    return result;
+}
+
+} // namespace
+
+Result<BuildResult> BuildStream(clsProject& project, const fs::path& programDir) {
+    return Builder(project, programDir).Run();
+}
+
+} // namespace kvr
