@@ -51,6 +51,19 @@ Result<std::int64_t> ReadField(const std::filesystem::path& path, const Field& f
 
 } // namespace
 
+CommSettings DefaultCommSettings() {
+    CommSettings settings;
+    settings.Baudrate = 9600;
+    settings.TimeOut = 1000;
+    settings.EthernetLocalPort = 0;
+    settings.EthernetFavoritesID = 2;
+    settings.NumRetries = 3;
+    settings.CommPort = 1;
+    settings.ConnectionType = 0;
+    settings.NetworkID = 0;
+    return settings;
+}
+
 Result<CommSettings> ReadCommSettingsFile(const std::filesystem::path& path) {
     // Read order of the dialog's keys; each lands in its field of the record.
     const Field baudrate = MakeField<std::int32_t>("Baudrate", "9600");

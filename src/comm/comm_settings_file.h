@@ -16,6 +16,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& defaultText,
                                     const std::filesystem::path& path);
 
+// The record a missing file, section or key gives: 9600, 1000, 0, 2, 3, 1, 0, 0.
+CommSettings DefaultCommSettings();
+
 // Section "KorComGui2" with the defaults of a new dialog. A value that is not a decimal
 // number or does not fit its field is refused with a message naming the key and the file.
 Result<CommSettings> ReadCommSettingsFile(const std::filesystem::path& path);

@@ -1,0 +1,13 @@
+#pragma once
+// The program's communication settings dialog behind the main window's service.
+
+#include "comm_dialog_service.h"
+
+namespace kvr {
+
+class QtCommDialogService : public CommDialogService {
+public:
+    void ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
+};
+
+} // namespace kvr
