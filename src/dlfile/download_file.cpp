@@ -1,1 +1,69 @@
-// Not written yet.
+// Making and opening .ZDC files.
+
+#include "dlfile/download_file.h"
+
+#include "dlfile/file_io.h"
+#include "dlfile/packing.h"
+#include "dlfile/stream_reader.h"
+
+namespace kvr {
+
+namespace {
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// One line per input: `Binary Library file "/x/ABC.ZOS" contributed nothing: <reason>`.
+std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
+    std::string message;
+    for (const SkippedInput& s : skipped) {
+        if (!message.empty())
+            message += "\n";
+        message += s.slot + " file \"" + s.path + "\" contributed nothing: " + s.reason;
+    }
+    return message;
+}
+
+} // namespace
+
+Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
+                               const std::filesystem::path& target) {
+    auto built = BuildStream(project, programDir);
+    if (!built)
+        return built.error();
+    // A design that names a file must carry it; a silently empty section would ship a
+    // download file that loads nothing into the controller.
+    if (!built->skipped.empty())
+        return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
+    auto packed = PackStream(built->stream);
+    if (!packed)
+        return packed.error();
+    if (auto written = WriteFileBytes(target, *packed); !written)
+        return written.error();
+    return std::move(built->stream);
+}
+
+Result<Bytes> ReadDownloadFile(const std::filesystem::path& path) {
+    auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return bytes.error();
+    if (bytes->empty())
+        return MakeError(ErrorCode::NotFound, "The file " + Quoted(path) + " is empty.");
+    auto unpacked = UnpackFile(*bytes, nullptr, false);
+    if (!unpacked)
+        return MakeError(ErrorCode::BadContainer,
+                         "The file " + Quoted(path) +
+                             " is not a usable download file: " + unpacked.error().message);
+    return unpacked;
+}
+
+Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project) {
+    auto stream = ReadDownloadFile(path);
+    if (!stream)
+        return stream.error();
+    project.Reset();
+    return LoadStream(project, *stream);
+}
+
+} // namespace kvr

@@ -1,0 +1,129 @@
+// Throughput of making and opening a .ZDC file against libzstd alone on the same stream.
+
+#include "bench_data.h"
+
+#include "dlfile/packing.h"
+#include "dlfile/stream_reader.h"
+#include "dlfile/stream_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <zstd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvr::Bytes;
+
+// Inputs on disk, the inner stream and its packed form, made once for every benchmark.
+struct Fixture {
+    fs::path root;
+    kvr::bench::BenchDesign design;
+    Bytes stream;
+    Bytes packed;
+
+    Fixture() {
+        char tmpl[] = "/tmp/kvr-bench-XXXXXX";
+        if (::mkdtemp(tmpl) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        root = tmpl;
+        design = kvr::bench::MakeBenchDesign(root);
+        kvr::clsProject project = design.project;
+        auto built = kvr::BuildStream(project, design.programDir);
+        if (!built || !built->skipped.empty())
+            throw std::runtime_error("the benchmark design does not build");
+        stream = std::move(built->stream);
+        auto p = kvr::PackStream(stream);
+        if (!p)
+            throw std::runtime_error(p.error().message);
+        packed = std::move(*p);
+    }
+    ~Fixture() { fs::remove_all(root); }
+};
+
+Fixture& TheFixture() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void Report(benchmark::State& state, const Fixture& f) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.stream.size()));
+    state.counters["stream_MiB"] = static_cast<double>(f.stream.size()) / (1 << 20);
+    state.counters["packed_MiB"] = static_cast<double>(f.packed.size()) / (1 << 20);
+}
+
+// BuildStream from the files on disk, then PackStream.
+void BM_Make(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        kvr::clsProject project = f.design.project;
+        auto built = kvr::BuildStream(project, f.design.programDir);
+        auto packed = kvr::PackStream(built->stream);
+        benchmark::DoNotOptimize(packed->data());
+    }
+    Report(state, f);
+}
+
+// Unpack with the download password, then LoadStream into a reset design.
+void BM_Open(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    const std::string password = kvr::DownloadPassword();
+    for (auto _ : state) {
+        auto stream = kvr::Unpack(f.packed, password);
+        kvr::clsProject project;
+        project.Reset();
+        auto loaded = kvr::LoadStream(project, *stream);
+        benchmark::DoNotOptimize(loaded.ok());
+    }
+    Report(state, f);
+}
+
+// libzstd alone, with the level, checksum and thread settings of the container.
+void BM_ZstdCompress(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> cctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    Bytes out(ZSTD_compressBound(f.stream.size()));
+    for (auto _ : state) {
+        ZSTD_CCtx_reset(cctx.get(), ZSTD_reset_session_and_parameters);
+        ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kvr::kPackLevel);
+        ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+        ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, kvr::PackWorkers());
+        const std::size_t n =
+            ZSTD_compress2(cctx.get(), out.data(), out.size(), f.stream.data(), f.stream.size());
+        if (ZSTD_isError(n))
+            state.SkipWithError(ZSTD_getErrorName(n));
+        benchmark::DoNotOptimize(n);
+    }
+    Report(state, f);
+}
+
+void BM_ZstdDecompress(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    Bytes frame(ZSTD_compressBound(f.stream.size()));
+    const std::size_t frameSize = ZSTD_compress(frame.data(), frame.size(), f.stream.data(),
+                                                f.stream.size(), kvr::kPackLevel);
+    frame.resize(frameSize);
+    std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    Bytes out(f.stream.size());
+    for (auto _ : state) {
+        const std::size_t n =
+            ZSTD_decompressDCtx(dctx.get(), out.data(), out.size(), frame.data(), frame.size());
+        if (ZSTD_isError(n))
+            state.SkipWithError(ZSTD_getErrorName(n));
+        benchmark::DoNotOptimize(n);
+    }
+    Report(state, f);
+}
+
+} // namespace
+
+BENCHMARK(BM_Make)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ZstdCompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ZstdDecompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+BENCHMARK_MAIN();
