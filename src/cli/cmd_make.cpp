@@ -1,0 +1,45 @@
+#include "commands.h"
+
+#include "design_json.h"
+#include "dlfile/download_file.h"
+
+#include <algorithm>
+
+namespace kvr::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path OwnFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+} // namespace
+
+int Fail(std::ostream& err, const std::string& command, const std::string& message, int code) {
+    std::string text = message;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    err << "zdc " << command << ": " << text << '\n';
+    return code;
+}
+
+int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
+    const fs::path programDir = args.programDir.value_or(OwnFolder());
+    std::error_code ec;
+    if (!fs::is_directory(programDir, ec))
+        return Fail(err, "make", "--program-dir " + programDir.string() + ": not a folder");
+    auto project = LoadDesignFile(args.design);
+    if (!project)
+        return Fail(err, "make", project.error().message);
+    auto made = MakeDownloadFile(*project, programDir, args.output);
+    if (!made)
+        return Fail(err, "make", made.error().message);
+    out << "made " << args.output.string() << " (" << fs::file_size(args.output, ec)
+        << " bytes, inner stream " << made->size() << " bytes)\n";
+    return kExitOk;
+}
+
+} // namespace kvr::cli

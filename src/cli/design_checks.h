@@ -1,0 +1,13 @@
+#pragma once
+// The designer's rules for a design that is about to be made: what its family's editor
+// offers, the options that go together, the communication choices it accepts and the
+// reset-or-init requirement. Messages name the design-file key at fault.
+
+#include "base/result.h"
+#include "project/project.h"
+
+namespace kvr::cli {
+
+Result<void> CheckDesignRules(const clsProject& project);
+
+} // namespace kvr::cli

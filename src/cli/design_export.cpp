@@ -1,0 +1,133 @@
+#include "design_export.h"
+
+#include "dlfile/stream_layout.h"
+#include "hex.h"
+
+namespace kvr::cli {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+ordered_json CommRecordJson(const CommSettings& c) {
+    ordered_json j;
+    j["baudrate"] = c.Baudrate;
+    j["timeOut"] = c.TimeOut;
+    j["ethernetLocalPort"] = c.EthernetLocalPort;
+    j["ethernetFavoritesId"] = c.EthernetFavoritesID;
+    j["numRetries"] = c.NumRetries;
+    j["commPort"] = c.CommPort;
+    j["connectionType"] = c.ConnectionType;
+    j["networkId"] = c.NetworkID;
+    return j;
+}
+
+ordered_json HeaderJson(const FileHeaderBytes& h) {
+    auto hex = [&](std::size_t offset, std::size_t size) {
+        return ToHex(ByteView(&h[offset], size));
+    };
+    auto version = [&](std::size_t offset) {
+        return ordered_json::array(
+            {ReadI16(&h[offset]), ReadI16(&h[offset + 2]), ReadI16(&h[offset + 4])});
+    };
+    ordered_json j;
+    j["osPrefix"] = hex(layout::kOsPrefix, layout::kPrefixSize);
+    j["bootPrefix"] = hex(layout::kBootPrefix, layout::kPrefixSize);
+    j["binaryLibraryPrefix"] = hex(layout::kFpgaPrefix, layout::kPrefixSize);
+    j["osVersion"] = version(layout::kOsVersion);
+    j["bootVersion"] = version(layout::kBootVersion);
+    j["binaryLibraryVersion"] = version(layout::kFpgaVersion);
+    j["fontsVersion"] = version(layout::kFontsVersion);
+    j["reserved6"] = hex(6, 2);
+    j["reserved1874"] = hex(1874, 2);
+    j["reserved1880"] = hex(1880, 20);
+    return j;
+}
+
+} // namespace
+
+ordered_json ExportDesign(const OpenedFile& file,
+                          const std::map<StreamSectionId, std::string>& sectionFiles) {
+    const clsProject& p = file.project;
+    ordered_json j;
+
+    const FamilyInfo* family = FindFamily(p.PlcType());
+    if (family != nullptr && !family->keyword.empty())
+        j["family"] = std::string(family->keyword);
+    else
+        j["family"] = p.PlcType();
+
+    ordered_json files = ordered_json::object();
+    const std::pair<const char*, const std::string*> kNames[] = {
+        {"application", &p.AppFileName},    {"os", &p.OsFileName},       {"boot", &p.BootFileName},
+        {"binaryLibrary", &p.FpgaFileName}, {"fonts", &p.FontsFileName},
+    };
+    for (const auto& [key, name] : kNames) {
+        // The enhanced families take the fonts name from their MISC folder on every make.
+        if (std::string_view(key) == "fonts" && IsEnhancedFamily(p.PlcType()))
+            continue;
+        if (!name->empty())
+            files[key] = *name;
+    }
+    j["files"] = files;
+    j["dtFileName"] = p.DT_FileName;
+    j["oprndsFileName"] = p.OprndsFileName;
+
+    ordered_json options;
+    options["syncRtc"] = p.SyncRTC;
+    options["backupDlus"] = p.BurnApp;
+    options["withUpload"] = p.WithUpload;
+    options["userPrompt"] = p.UserPrompt;
+    options["allowTaskSelection"] = p.AllowSelectTask;
+    options["withDataTables"] = p.WithDataTables;
+    options["afterDownload"] = AfterDownloadText(p.AfterDownloadPlcOp).empty()
+                                   ? ordered_json(p.AfterDownloadPlcOp)
+                                   : ordered_json(AfterDownloadText(p.AfterDownloadPlcOp));
+    j["options"] = options;
+
+    auto fileOf = [&](StreamSectionId id) -> const std::string* {
+        auto it = sectionFiles.find(id);
+        return it == sectionFiles.end() ? nullptr : &it->second;
+    };
+    const std::string* favorites = fileOf(StreamSectionId::EthFavorites);
+
+    if (p.DoNotSetComm) {
+        ordered_json comm = CommRecordJson(p.GetCommSettings());
+        if (favorites != nullptr)
+            comm["ethernetFavoritesFile"] = *favorites;
+        j["communication"] = comm;
+    } else {
+        j["communication"] = nullptr;
+    }
+
+    const Bytes& ids = p.AllowedPlcIds();
+    const bool idsAsList = ids.size() % 4 == 0;
+    if (idsAsList) {
+        ordered_json list = ordered_json::array();
+        for (std::size_t i = 0; i < ids.size(); i += 4)
+            list.push_back(ReadU32(&ids[i]));
+        j["allowedPlcIds"] = list;
+    }
+
+    ordered_json embedded;
+    ordered_json sections = ordered_json::object();
+    for (const auto& [id, name] : sectionFiles) {
+        const StreamSection& s = file.layout.Section(id);
+        if (id == StreamSectionId::EthFavorites && p.DoNotSetComm)
+            continue; // carried by communication.ethernetFavoritesFile
+        if (id == StreamSectionId::AllowedPlcIds && idsAsList)
+            continue; // carried by allowedPlcIds
+        // A one-byte content counts as absent in a design; only the favourites embed it.
+        if (s.length() < 2 && id != StreamSectionId::EthFavorites)
+            continue;
+        sections[std::string(StreamSectionKey(id))] = name;
+    }
+    embedded["sections"] = sections;
+    embedded["header"] = HeaderJson(p.FileHeader());
+    if (!p.DoNotSetComm && !(p.GetCommSettings() == CommSettings{}))
+        embedded["unforcedCommunication"] = CommRecordJson(p.GetCommSettings());
+    j["embedded"] = embedded;
+    return j;
+}
+
+} // namespace kvr::cli

@@ -1,0 +1,547 @@
+#include "design_json.h"
+
+#include "base/text.h"
+#include "design_checks.h"
+#include "dlfile/file_io.h"
+#include "dlfile/stream_layout.h"
+#include "hex.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvr::cli {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+Error KeyError(const std::string& key, const std::string& message) {
+    return MakeError(ErrorCode::InvalidArgument, key + ": " + message);
+}
+
+std::string Join(const std::string& prefix, std::string_view key) {
+    return prefix.empty() ? std::string(key) : prefix + "." + std::string(key);
+}
+
+std::string TypeName(const json& v) {
+    if (v.is_null())
+        return "null";
+    if (v.is_boolean())
+        return "a boolean";
+    if (v.is_number())
+        return "a number";
+    if (v.is_string())
+        return "a text";
+    if (v.is_array())
+        return "a list";
+    return "an object";
+}
+
+Result<void> CheckObject(const json& v, const std::string& key,
+                         std::initializer_list<std::string_view> known) {
+    if (!v.is_object())
+        return KeyError(key.empty() ? "design" : key, "must be an object, not " + TypeName(v));
+    for (const auto& item : v.items()) {
+        if (std::find(known.begin(), known.end(), item.key()) != known.end())
+            continue;
+        std::string list;
+        for (std::string_view k : known)
+            list += (list.empty() ? "" : ", ") + std::string(k);
+        return KeyError(Join(key, item.key()), "unknown key (known here: " + list + ")");
+    }
+    return {};
+}
+
+Result<bool> GetBool(const json& v, const std::string& key) {
+    if (!v.is_boolean())
+        return KeyError(key, "must be true or false, not " + TypeName(v));
+    return v.get<bool>();
+}
+
+Result<std::string> GetString(const json& v, const std::string& key) {
+    if (!v.is_string())
+        return KeyError(key, "must be a text, not " + TypeName(v));
+    return v.get<std::string>();
+}
+
+Result<std::int64_t> GetInt(const json& v, const std::string& key, std::int64_t min,
+                            std::int64_t max) {
+    const std::string range = std::to_string(min) + " to " + std::to_string(max);
+    if (!v.is_number_integer())
+        return KeyError(key, "must be a whole number from " + range + ", not " +
+                                 (v.is_number() ? v.dump() : TypeName(v)));
+    if (v.is_number_unsigned() &&
+        v.get<std::uint64_t>() >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return KeyError(key, v.dump() + " is out of range (" + range + ")");
+    const std::int64_t n = v.get<std::int64_t>();
+    if (n < min || n > max)
+        return KeyError(key, std::to_string(n) + " is out of range (" + range + ")");
+    return n;
+}
+
+// Relative paths start at the design file's folder; the header keeps the full path.
+std::string ResolvePath(const std::string& text, const fs::path& designDir) {
+    fs::path p(text);
+    if (p.is_relative())
+        p = designDir / p;
+    return p.lexically_normal().string();
+}
+
+// The whole file a key names; refused when missing, unreadable or empty.
+Result<Bytes> ReadNamedFile(const std::string& path, const std::string& key) {
+    auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return KeyError(key, bytes.error().message);
+    if (bytes->empty())
+        return KeyError(key, path + ": file is empty");
+    return std::move(bytes).value();
+}
+
+Result<std::int32_t> ParseFamily(const json& v) {
+    const std::string key = "family";
+    std::int32_t value = 0;
+    if (v.is_string()) {
+        const auto family = FamilyFromKeyword(v.get<std::string>());
+        if (!family) {
+            std::string list;
+            for (const auto& row : FamilyTable())
+                if (!row.keyword.empty())
+                    list += (list.empty() ? "" : ", ") + std::string(row.keyword);
+            return KeyError(key, "\"" + v.get<std::string>() +
+                                     "\" is not a family keyword (keywords: " + list + ")");
+        }
+        value = *family;
+    } else if (v.is_number_integer()) {
+        auto n = GetInt(v, key, 0, kFamilyCount - 1);
+        if (!n)
+            return KeyError(key, v.dump() + " is not a family value (0 to " +
+                                     std::to_string(kFamilyCount - 1) + ")");
+        value = static_cast<std::int32_t>(*n);
+    } else {
+        return KeyError(key, "must be a family keyword or value, not " + TypeName(v));
+    }
+    if (value == ePT_Q210_12)
+        return KeyError(key, "Projects for Q210-12 PLC type are not supported.");
+    return value;
+}
+
+Result<std::int32_t> ParseAfterDownload(const json& v, const std::string& key) {
+    static constexpr std::array<std::string_view, 4> kTexts = {"Do Nothing", "PLC Run", "PLC Reset",
+                                                               "PLC Init"};
+    if (v.is_string()) {
+        for (std::size_t i = 0; i < kTexts.size(); ++i)
+            if (EqualsNoCase(v.get<std::string>(), kTexts[i]))
+                return static_cast<std::int32_t>(i);
+        return KeyError(key, "\"" + v.get<std::string>() +
+                                 "\" is not a command (\"Do Nothing\", \"PLC Run\", "
+                                 "\"PLC Reset\", \"PLC Init\" or 0 to 3)");
+    }
+    auto n = GetInt(v, key, 0, 3);
+    if (!n)
+        return n.error();
+    return static_cast<std::int32_t>(*n);
+}
+
+// The slots of the design file, the project field of each and the section that can
+// embed its contents instead of reading the file.
+struct SlotKey {
+    std::string_view key;
+    std::string clsProject::*name;
+    void (clsProject::*setData)(Bytes);
+};
+const SlotKey kSlots[] = {
+    {"application", &clsProject::AppFileName, &clsProject::SetAppData},
+    {"os", &clsProject::OsFileName, &clsProject::SetOsData},
+    {"boot", &clsProject::BootFileName, &clsProject::SetBootData},
+    {"binaryLibrary", &clsProject::FpgaFileName, &clsProject::SetFpgaData},
+    {"fonts", &clsProject::FontsFileName, &clsProject::SetFontsData},
+};
+
+struct Embedded {
+    std::vector<std::string> slotsEmbedded; // slot keys whose contents come from sections
+    bool favorites = false;
+    bool allowedIds = false;
+};
+
+Result<void> ParseHeaderValues(const json& v, clsProject& project) {
+    const std::string key = "embedded.header";
+    auto shape = CheckObject(v, key,
+                             {"osPrefix", "bootPrefix", "binaryLibraryPrefix", "osVersion",
+                              "bootVersion", "binaryLibraryVersion", "fontsVersion", "reserved6",
+                              "reserved1874", "reserved1880"});
+    if (!shape)
+        return shape;
+    FileHeaderBytes& header = project.MutableFileHeader();
+    struct RawField {
+        std::string_view key;
+        std::size_t offset;
+        std::size_t size;
+    };
+    static constexpr RawField kRaw[] = {
+        {"osPrefix", layout::kOsPrefix, 4},
+        {"bootPrefix", layout::kBootPrefix, 4},
+        {"binaryLibraryPrefix", layout::kFpgaPrefix, 4},
+        {"reserved6", 6, 2},
+        {"reserved1874", 1874, 2},
+        {"reserved1880", 1880, 20},
+    };
+    for (const RawField& field : kRaw) {
+        if (!v.contains(field.key))
+            continue;
+        const std::string k = Join(key, field.key);
+        auto text = GetString(v.at(field.key), k);
+        if (!text)
+            return text.error();
+        auto bytes = FromHex(*text, field.size);
+        if (!bytes)
+            return KeyError(k, "must be " + std::to_string(field.size * 2) + " hex digits");
+        std::copy(bytes->begin(), bytes->end(), header.begin() + field.offset);
+    }
+    struct VersionField {
+        std::string_view key;
+        std::size_t offset;
+    };
+    static constexpr VersionField kVersions[] = {
+        {"osVersion", layout::kOsVersion},
+        {"bootVersion", layout::kBootVersion},
+        {"binaryLibraryVersion", layout::kFpgaVersion},
+        {"fontsVersion", layout::kFontsVersion},
+    };
+    for (const VersionField& field : kVersions) {
+        if (!v.contains(field.key))
+            continue;
+        const std::string k = Join(key, field.key);
+        const json& parts = v.at(field.key);
+        if (!parts.is_array() || parts.size() != 3)
+            return KeyError(k, "must be a list of three numbers: major, minor, build");
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto n = GetInt(parts[i], k + "[" + std::to_string(i) + "]", -32768, 32767);
+            if (!n)
+                return n.error();
+            WriteI16(header.data() + field.offset + 2 * i, static_cast<std::int16_t>(*n));
+        }
+    }
+    return {};
+}
+
+Result<CommSettings> ParseCommRecord(const json& v, const std::string& key,
+                                     std::initializer_list<std::string_view> known) {
+    auto shape = CheckObject(v, key, known);
+    if (!shape)
+        return shape.error();
+    // The settings dialog's defaults for keys the design leaves out.
+    CommSettings c;
+    c.Baudrate = 9600;
+    c.TimeOut = 1000;
+    c.EthernetLocalPort = 0;
+    c.EthernetFavoritesID = 2;
+    c.NumRetries = 3;
+    c.CommPort = 1;
+    c.ConnectionType = 0;
+    c.NetworkID = 0;
+    constexpr std::int64_t i32min = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t i32max = std::numeric_limits<std::int32_t>::max();
+    auto field = [&](std::string_view name, std::int64_t min, std::int64_t max,
+                     auto assign) -> Result<void> {
+        if (!v.contains(name))
+            return {};
+        auto n = GetInt(v.at(name), Join(key, name), min, max);
+        if (!n)
+            return n.error();
+        assign(*n);
+        return {};
+    };
+    Result<void> results[] = {
+        field("baudrate", i32min, i32max,
+              [&](std::int64_t n) { c.Baudrate = static_cast<std::int32_t>(n); }),
+        field("timeOut", i32min, i32max,
+              [&](std::int64_t n) { c.TimeOut = static_cast<std::int32_t>(n); }),
+        field("ethernetLocalPort", -32768, 32767,
+              [&](std::int64_t n) { c.EthernetLocalPort = static_cast<std::int16_t>(n); }),
+        field("ethernetFavoritesId", -32768, 32767,
+              [&](std::int64_t n) { c.EthernetFavoritesID = static_cast<std::int16_t>(n); }),
+        field("numRetries", 0, 255,
+              [&](std::int64_t n) { c.NumRetries = static_cast<std::uint8_t>(n); }),
+        field("commPort", 0, 255,
+              [&](std::int64_t n) { c.CommPort = static_cast<std::uint8_t>(n); }),
+        field("connectionType", 0, 255,
+              [&](std::int64_t n) { c.ConnectionType = static_cast<std::uint8_t>(n); }),
+        field("networkId", 0, 255,
+              [&](std::int64_t n) { c.NetworkID = static_cast<std::uint8_t>(n); }),
+    };
+    for (const auto& r : results)
+        if (!r)
+            return r.error();
+    return c;
+}
+
+Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProject& project) {
+    Embedded embedded;
+    auto shape = CheckObject(v, "embedded", {"sections", "header", "unforcedCommunication"});
+    if (!shape)
+        return shape.error();
+    if (v.contains("header")) {
+        auto header = ParseHeaderValues(v.at("header"), project);
+        if (!header)
+            return header.error();
+    }
+    if (v.contains("unforcedCommunication")) {
+        auto record =
+            ParseCommRecord(v.at("unforcedCommunication"), "embedded.unforcedCommunication",
+                            {"baudrate", "timeOut", "ethernetLocalPort", "ethernetFavoritesId",
+                             "numRetries", "commPort", "connectionType", "networkId"});
+        if (!record)
+            return record.error();
+        project.SetCommSettings(*record);
+    }
+    if (!v.contains("sections"))
+        return embedded;
+    const json& sections = v.at("sections");
+    const std::string key = "embedded.sections";
+    auto sectionShape = CheckObject(sections, key,
+                                    {"ethernetFavorites", "application", "os", "boot",
+                                     "binaryLibrary", "zpt", "fonts", "zil", "allowedPlcIds"});
+    if (!sectionShape)
+        return sectionShape.error();
+    for (const auto& item : sections.items()) {
+        const std::string k = Join(key, item.key());
+        auto text = GetString(item.value(), k);
+        if (!text)
+            return text.error();
+        const std::string path = ResolvePath(*text, designDir);
+        auto bytes = ReadNamedFile(path, k);
+        if (!bytes)
+            return bytes.error();
+        // One byte counts as no content, except for the favourites.
+        if (bytes->size() < 2 && item.key() != "ethernetFavorites")
+            return KeyError(k, path + ": a section of one byte counts as absent and cannot be "
+                                      "embedded");
+        const std::string& name = item.key();
+        if (name == "ethernetFavorites") {
+            project.LetEthFavorites(std::move(bytes).value());
+            embedded.favorites = true;
+        } else if (name == "allowedPlcIds") {
+            project.LetAllowedPlcIds(std::move(bytes).value());
+            embedded.allowedIds = true;
+        } else if (name == "zpt") {
+            project.SetZptData(std::move(bytes).value());
+        } else if (name == "zil") {
+            project.SetZilData(std::move(bytes).value());
+        } else {
+            for (const SlotKey& slot : kSlots)
+                if (slot.key == name)
+                    (project.*slot.setData)(std::move(bytes).value());
+            embedded.slotsEmbedded.push_back(name);
+        }
+    }
+    return embedded;
+}
+
+Result<void> ParseFiles(const json& v, const fs::path& designDir, const Embedded& embedded,
+                        clsProject& project) {
+    auto shape = CheckObject(v, "files", {"application", "os", "boot", "binaryLibrary", "fonts"});
+    if (!shape)
+        return shape;
+    for (const SlotKey& slot : kSlots) {
+        if (!v.contains(slot.key))
+            continue;
+        const std::string k = Join("files", slot.key);
+        auto text = GetString(v.at(slot.key), k);
+        if (!text)
+            return text.error();
+        if (text->empty())
+            continue;
+        const bool isEmbedded =
+            std::find(embedded.slotsEmbedded.begin(), embedded.slotsEmbedded.end(), slot.key) !=
+            embedded.slotsEmbedded.end();
+        // An embedded slot keeps the name its file was made from, as an opened design does.
+        if (isEmbedded) {
+            project.*slot.name = *text;
+            continue;
+        }
+        const std::string path = ResolvePath(*text, designDir);
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec))
+            return KeyError(k, path + ": file not found");
+        project.*slot.name = path;
+    }
+    return {};
+}
+
+Result<void> ParseOptions(const json& v, clsProject& project) {
+    auto shape = CheckObject(v, "options",
+                             {"syncRtc", "backupDlus", "withUpload", "userPrompt",
+                              "allowTaskSelection", "withDataTables", "afterDownload"});
+    if (!shape)
+        return shape;
+    const std::pair<std::string_view, bool clsProject::*> kFlags[] = {
+        {"syncRtc", &clsProject::SyncRTC},
+        {"backupDlus", &clsProject::BurnApp},
+        {"withUpload", &clsProject::WithUpload},
+        {"userPrompt", &clsProject::UserPrompt},
+        {"allowTaskSelection", &clsProject::AllowSelectTask},
+        {"withDataTables", &clsProject::WithDataTables},
+    };
+    for (const auto& [name, field] : kFlags) {
+        if (!v.contains(name))
+            continue;
+        auto b = GetBool(v.at(name), Join("options", name));
+        if (!b)
+            return b.error();
+        project.*field = *b;
+    }
+    if (v.contains("afterDownload")) {
+        auto op = ParseAfterDownload(v.at("afterDownload"), "options.afterDownload");
+        if (!op)
+            return op.error();
+        project.AfterDownloadPlcOp = *op;
+    }
+    return {};
+}
+
+Result<void> ParseCommunication(const json& v, const fs::path& designDir, bool& favoritesGiven,
+                                clsProject& project) {
+    auto record = ParseCommRecord(v, "communication",
+                                  {"baudrate", "timeOut", "ethernetLocalPort",
+                                   "ethernetFavoritesId", "numRetries", "commPort",
+                                   "connectionType", "networkId", "ethernetFavoritesFile"});
+    if (!record)
+        return record.error();
+    project.SetCommSettings(*record);
+    project.DoNotSetComm = true;
+    if (v.contains("ethernetFavoritesFile")) {
+        const std::string k = "communication.ethernetFavoritesFile";
+        auto text = GetString(v.at("ethernetFavoritesFile"), k);
+        if (!text)
+            return text.error();
+        if (!text->empty()) {
+            auto bytes = ReadNamedFile(ResolvePath(*text, designDir), k);
+            if (!bytes)
+                return bytes.error();
+            project.LetEthFavorites(std::move(bytes).value());
+            favoritesGiven = true;
+        }
+    }
+    return {};
+}
+
+Result<void> ParseAllowedIds(const json& v, clsProject& project) {
+    const std::string key = "allowedPlcIds";
+    if (!v.is_array())
+        return KeyError(key, "must be a list of numbers, not " + TypeName(v));
+    Bytes image;
+    image.reserve(v.size() * 4);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        auto id = GetInt(v[i], key + "[" + std::to_string(i) + "]", 0, 4294967295LL);
+        if (!id)
+            return id.error();
+        std::uint8_t le[4];
+        WriteU32(le, static_cast<std::uint32_t>(*id));
+        image.insert(image.end(), le, le + 4);
+    }
+    project.LetAllowedPlcIds(std::move(image));
+    return {};
+}
+
+} // namespace
+
+Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir) {
+    auto shape = CheckObject(doc, "",
+                             {"family", "files", "dtFileName", "oprndsFileName", "options",
+                              "communication", "allowedPlcIds", "embedded"});
+    if (!shape)
+        return shape.error();
+
+    clsProject project;
+    project.SetPlcType(kDefaultFamily);
+    if (doc.contains("family")) {
+        auto family = ParseFamily(doc.at("family"));
+        if (!family)
+            return family.error();
+        project.SetPlcType(*family);
+    }
+
+    Embedded embedded;
+    if (doc.contains("embedded")) {
+        auto parsed = ParseEmbedded(doc.at("embedded"), designDir, project);
+        if (!parsed)
+            return parsed.error();
+        embedded = std::move(parsed).value();
+    }
+    if (doc.contains("files")) {
+        auto files = ParseFiles(doc.at("files"), designDir, embedded, project);
+        if (!files)
+            return files.error();
+    }
+    for (const auto& [name, field] : {std::pair{"dtFileName", &clsProject::DT_FileName},
+                                      std::pair{"oprndsFileName", &clsProject::OprndsFileName}}) {
+        if (!doc.contains(name))
+            continue;
+        auto text = GetString(doc.at(name), name);
+        if (!text)
+            return text.error();
+        project.*field = *text;
+    }
+    if (doc.contains("options")) {
+        auto options = ParseOptions(doc.at("options"), project);
+        if (!options)
+            return options.error();
+    }
+    if (doc.contains("communication") && !doc.at("communication").is_null()) {
+        if (doc.contains("embedded") && doc.at("embedded").contains("unforcedCommunication"))
+            return KeyError("embedded.unforcedCommunication",
+                            "only for a design without forced communication settings");
+        bool favoritesGiven = false;
+        auto comm = ParseCommunication(doc.at("communication"), designDir, favoritesGiven, project);
+        if (!comm)
+            return comm.error();
+        if (favoritesGiven && embedded.favorites)
+            return KeyError("communication.ethernetFavoritesFile",
+                            "given twice (also as embedded.sections.ethernetFavorites)");
+    }
+    if (doc.contains("allowedPlcIds")) {
+        if (embedded.allowedIds)
+            return KeyError("allowedPlcIds",
+                            "given twice (also as embedded.sections.allowedPlcIds)");
+        auto ids = ParseAllowedIds(doc.at("allowedPlcIds"), project);
+        if (!ids)
+            return ids.error();
+    }
+
+    auto rules = CheckDesignRules(project);
+    if (!rules)
+        return rules.error();
+    return project;
+}
+
+Result<clsProject> LoadDesignFile(const fs::path& designFile) {
+    auto bytes = ReadWholeFile(designFile);
+    if (!bytes)
+        return MakeError(ErrorCode::InvalidArgument, bytes.error().message);
+    json doc;
+    try {
+        doc = json::parse(bytes->begin(), bytes->end());
+    } catch (const json::parse_error& e) {
+        return MakeError(ErrorCode::InvalidArgument,
+                         designFile.string() + ": not valid JSON (" + e.what() + ")");
+    }
+    std::error_code ec;
+    fs::path absolute = fs::absolute(designFile, ec);
+    if (ec)
+        absolute = designFile;
+    auto project = DesignFromJson(doc, absolute.parent_path());
+    if (!project)
+        return MakeError(project.error().code,
+                         designFile.string() + ": " + project.error().message);
+    return project;
+}
+
+} // namespace kvr::cli

@@ -1,0 +1,23 @@
+#pragma once
+// The design file of zdc make: one JSON object that fills a new design as the designer's
+// editors would. The format is described in docs/design-json.md.
+
+#include "base/result.h"
+#include "project/project.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+namespace kvr::cli {
+
+// Reads a design file into a new design and checks it against the designer's rules.
+// Relative paths are taken from the design file's folder and stored in full.
+// InvalidArgument, with a message that names the key, for unknown keys, wrong types,
+// values out of range, inputs that cannot be read and designs the designer would refuse.
+Result<clsProject> LoadDesignFile(const std::filesystem::path& designFile);
+
+// The same for a parsed document whose relative paths start at designDir.
+Result<clsProject> DesignFromJson(const nlohmann::json& doc,
+                                  const std::filesystem::path& designDir);
+
+} // namespace kvr::cli

@@ -1,0 +1,265 @@
+#include "file_report.h"
+
+#include "base/file_version.h"
+#include "dlfile/download_file.h"
+#include "dlfile/stream_layout.h"
+#include "dlfile/stream_reader.h"
+#include "hex.h"
+#include "sha256.h"
+
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+namespace kvr::cli {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+FileVersion VersionAt(const FileHeaderBytes& h, std::size_t offset) {
+    return FileVersion{ReadI16(&h[offset]), ReadI16(&h[offset + 2]), ReadI16(&h[offset + 4])};
+}
+
+ordered_json VersionJson(const FileVersion& v) {
+    ordered_json j;
+    j["text"] = FormatVersion(v);
+    j["major"] = v.major;
+    j["minor"] = v.minor;
+    j["build"] = v.build;
+    return j;
+}
+
+std::string Hex32(std::uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", v);
+    return buf;
+}
+
+std::string YesNo(bool b) {
+    return b ? "yes" : "no";
+}
+
+} // namespace
+
+std::string AfterDownloadText(std::int32_t op) {
+    static const char* const kTexts[] = {"Do Nothing", "PLC Run", "PLC Reset", "PLC Init"};
+    return op >= 0 && op <= 3 ? kTexts[op] : "";
+}
+
+Result<OpenedFile> OpenForInspection(const fs::path& path) {
+    OpenedFile file;
+    std::error_code ec;
+    file.fileSize = fs::file_size(path, ec);
+    auto stream = ReadDownloadFile(path);
+    if (!stream)
+        return stream.error();
+    file.stream = std::move(stream).value();
+    auto layout = ReadStreamLayout(file.stream);
+    if (!layout)
+        return layout.error();
+    file.layout = *layout;
+    file.project.Reset();
+    Result<void> loaded;
+    if (file.layout.ChecksumHolds()) {
+        loaded = LoadStream(file.project, file.stream);
+    } else {
+        const Bytes repaired = WithHeaderChecksumRepaired(file.stream, file.layout.headerLength);
+        loaded = LoadStream(file.project, repaired);
+        // The design keeps the header as the file has it.
+        std::copy_n(file.stream.begin(), 4, file.project.MutableFileHeader().begin());
+    }
+    if (!loaded)
+        return loaded.error();
+    return file;
+}
+
+ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) {
+    const clsProject& p = file.project;
+    const FileHeaderBytes& h = p.FileHeader();
+    const ByteView stream(file.stream);
+
+    // The content ID and the section hashes each read the whole stream once: two cores.
+    std::string contentId;
+    std::thread idThread([&] { contentId = Sha256Hex(stream); });
+    std::vector<std::string> sectionHashes;
+    for (const StreamSection& s : file.layout.sections)
+        sectionHashes.push_back(Sha256Hex(stream.subspan(s.start, s.length())));
+    idThread.join();
+
+    ordered_json j;
+    j["file"] = shownPath;
+    j["fileSize"] = file.fileSize;
+    j["streamLength"] = file.stream.size();
+    j["contentId"] = contentId;
+
+    ordered_json header;
+    header["version"] = std::string(1, static_cast<char>(file.layout.version));
+    header["length"] = file.layout.headerLength;
+    header["checksum"] = Hex32(file.layout.storedChecksum);
+    header["computedChecksum"] = Hex32(file.layout.computedChecksum);
+    header["checksumHolds"] = file.layout.ChecksumHolds();
+    j["header"] = header;
+
+    ordered_json family;
+    const FamilyInfo* info = FindFamily(p.PlcType());
+    family["value"] = p.PlcType();
+    family["member"] = info ? std::string(info->member) : "";
+    family["keyword"] = info ? std::string(info->keyword) : "";
+    family["listText"] = info ? std::string(info->listText) : "";
+    j["family"] = family;
+
+    ordered_json options;
+    options["syncRtc"] = p.SyncRTC;
+    options["backupDlus"] = p.BurnApp;
+    options["withUpload"] = p.WithUpload;
+    options["userPrompt"] = p.UserPrompt;
+    options["allowTaskSelection"] = p.AllowSelectTask;
+    options["withDataTables"] = p.WithDataTables;
+    options["afterDownload"] = {{"value", p.AfterDownloadPlcOp},
+                                {"text", AfterDownloadText(p.AfterDownloadPlcOp)}};
+    j["options"] = options;
+
+    ordered_json names;
+    names["application"] = p.AppFileName;
+    names["os"] = p.OsFileName;
+    names["boot"] = p.BootFileName;
+    names["binaryLibrary"] = p.FpgaFileName;
+    names["fonts"] = p.FontsFileName;
+    names["dtFileName"] = p.DT_FileName;
+    names["oprndsFileName"] = p.OprndsFileName;
+    j["names"] = names;
+
+    ordered_json versions;
+    versions["os"] = VersionJson(VersionAt(h, layout::kOsVersion));
+    versions["boot"] = VersionJson(VersionAt(h, layout::kBootVersion));
+    versions["binaryLibrary"] = VersionJson(VersionAt(h, layout::kFpgaVersion));
+    versions["fonts"] = VersionJson(VersionAt(h, layout::kFontsVersion));
+    j["versions"] = versions;
+
+    ordered_json prefixes;
+    prefixes["os"] = ToHex(ByteView(&h[layout::kOsPrefix], 4));
+    prefixes["boot"] = ToHex(ByteView(&h[layout::kBootPrefix], 4));
+    prefixes["binaryLibrary"] = ToHex(ByteView(&h[layout::kFpgaPrefix], 4));
+    j["prefixes"] = prefixes;
+
+    const CommSettings& c = p.GetCommSettings();
+    ordered_json comm;
+    comm["forced"] = p.DoNotSetComm;
+    comm["description"] = p.GetCommDescription();
+    comm["baudrate"] = c.Baudrate;
+    comm["timeOut"] = c.TimeOut;
+    comm["ethernetLocalPort"] = c.EthernetLocalPort;
+    comm["ethernetFavoritesId"] = c.EthernetFavoritesID;
+    comm["numRetries"] = c.NumRetries;
+    comm["commPort"] = c.CommPort;
+    comm["connectionType"] = c.ConnectionType;
+    comm["networkId"] = c.NetworkID;
+    j["communication"] = comm;
+
+    const Bytes& ids = p.AllowedPlcIds();
+    ordered_json idList = ordered_json::array();
+    for (std::size_t i = 0; i + 4 <= ids.size(); i += 4)
+        idList.push_back(ReadU32(&ids[i]));
+    j["allowedPlcIds"] = idList;
+    j["allowedPlcIdsExtraBytes"] = ids.size() % 4;
+
+    ordered_json sections = ordered_json::array();
+    for (std::size_t i = 0; i < file.layout.sections.size(); ++i) {
+        const StreamSection& s = file.layout.sections[i];
+        ordered_json section;
+        section["name"] = std::string(StreamSectionKey(s.id));
+        section["start"] = s.start;
+        section["end"] = s.end;
+        section["length"] = s.length();
+        section["sha256"] = sectionHashes[i];
+        sections.push_back(section);
+    }
+    j["sections"] = sections;
+    return j;
+}
+
+std::string DescribeAsText(const ordered_json& r) {
+    std::ostringstream out;
+    auto line = [&](const std::string& label, const std::string& value) {
+        out << label;
+        for (std::size_t n = label.size(); n < 22; ++n)
+            out << ' ';
+        out << value << '\n';
+    };
+    auto str = [](const ordered_json& v) { return v.get<std::string>(); };
+    auto num = [](const ordered_json& v) { return v.dump(); };
+
+    line("File", str(r["file"]) + " (" + num(r["fileSize"]) + " bytes)");
+    line("Content ID", str(r["contentId"]));
+    line("Inner stream", num(r["streamLength"]) + " bytes");
+    const auto& h = r["header"];
+    line("Header version", "'" + str(h["version"]) + "', " + num(h["length"]) + " bytes");
+    line("Header checksum", str(h["checksum"]) + (h["checksumHolds"].get<bool>()
+                                                      ? " (holds)"
+                                                      : " (does NOT hold; computed " +
+                                                            str(h["computedChecksum"]) + ")"));
+    const auto& f = r["family"];
+    line("Family", num(f["value"]) + (str(f["keyword"]).empty() ? "" : " " + str(f["keyword"])) +
+                       (str(f["listText"]).empty() ? "" : " \"" + str(f["listText"]) + "\""));
+
+    out << "Options\n";
+    const auto& o = r["options"];
+    line("  Sync RTC", YesNo(o["syncRtc"].get<bool>()));
+    line("  Backup DLUs", YesNo(o["backupDlus"].get<bool>()));
+    line("  With upload", YesNo(o["withUpload"].get<bool>()));
+    line("  User prompt", YesNo(o["userPrompt"].get<bool>()));
+    line("  Task selection", YesNo(o["allowTaskSelection"].get<bool>()));
+    line("  With data tables", YesNo(o["withDataTables"].get<bool>()));
+    line("  After download",
+         num(o["afterDownload"]["value"]) + " " + str(o["afterDownload"]["text"]));
+
+    out << "Names\n";
+    const std::pair<const char*, const char*> kNames[] = {
+        {"  Application", "application"},      {"  O/S", "os"},      {"  Boot", "boot"},
+        {"  Binary library", "binaryLibrary"}, {"  Fonts", "fonts"}, {"  DT file", "dtFileName"},
+        {"  Operands file", "oprndsFileName"}};
+    for (const auto& [label, key] : kNames)
+        line(label, str(r["names"][key]));
+
+    out << "Versions and prefixes\n";
+    const std::pair<const char*, const char*> kVersioned[] = {
+        {"  O/S", "os"}, {"  Boot", "boot"}, {"  Binary library", "binaryLibrary"}};
+    for (const auto& [label, key] : kVersioned)
+        line(label, str(r["versions"][key]["text"]) + ", prefix " + str(r["prefixes"][key]));
+    line("  Fonts", str(r["versions"]["fonts"]["text"]));
+
+    const auto& c = r["communication"];
+    out << "Communication\n";
+    line("  Forced", YesNo(c["forced"].get<bool>()));
+    line("  Description", str(c["description"]));
+    line("  Record", "baudrate " + num(c["baudrate"]) + ", timeOut " + num(c["timeOut"]) +
+                         ", ethernetLocalPort " + num(c["ethernetLocalPort"]) +
+                         ", ethernetFavoritesId " + num(c["ethernetFavoritesId"]) +
+                         ", numRetries " + num(c["numRetries"]) + ", commPort " +
+                         num(c["commPort"]) + ", connectionType " + num(c["connectionType"]) +
+                         ", networkId " + num(c["networkId"]));
+
+    std::string ids;
+    for (const auto& id : r["allowedPlcIds"])
+        ids += (ids.empty() ? "" : ", ") + id.dump();
+    if (r["allowedPlcIdsExtraBytes"].get<std::size_t>() != 0)
+        ids += " (+" + num(r["allowedPlcIdsExtraBytes"]) + " extra bytes)";
+    line("Allowed PLC IDs", ids.empty() ? "any PLC" : ids);
+
+    out << "Sections\n";
+    char row[256];
+    std::snprintf(row, sizeof row, "  %-18s %10s %10s %10s  %s\n", "name", "start", "end", "length",
+                  "sha256");
+    out << row;
+    for (const auto& s : r["sections"]) {
+        std::snprintf(row, sizeof row, "  %-18s %10s %10s %10s  %s\n", str(s["name"]).c_str(),
+                      num(s["start"]).c_str(), num(s["end"]).c_str(), num(s["length"]).c_str(),
+                      str(s["sha256"]).c_str());
+        out << row;
+    }
+    return out.str();
+}
+
+} // namespace kvr::cli

@@ -1,0 +1,37 @@
+#pragma once
+// What a .ZDC file holds, read with the same code that opens it in the designer, as a
+// JSON document (stable keys, documented in the README) and as text for people.
+
+#include "base/bytes.h"
+#include "base/result.h"
+#include "dlfile/stream_sections.h"
+#include "project/project.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace kvr::cli {
+
+struct OpenedFile {
+    std::uintmax_t fileSize = 0;
+    Bytes stream; // the inner stream
+    StreamLayout layout;
+    clsProject project; // the design as the file holds it
+};
+
+// Reads, unpacks, lays out and decodes a .ZDC file. A header whose checksum does not hold
+// is still decoded, so that what it says can be shown (layout.ChecksumHolds() tells).
+Result<OpenedFile> OpenForInspection(const std::filesystem::path& path);
+
+// Every field, section (with SHA-256) and the content ID. Keys in a fixed order.
+nlohmann::ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath);
+
+// The same document laid out for reading.
+std::string DescribeAsText(const nlohmann::ordered_json& report);
+
+// Text of an after-download command: "Do Nothing" ... "PLC Init"; empty outside 0..3.
+std::string AfterDownloadText(std::int32_t op);
+
+} // namespace kvr::cli

@@ -1,0 +1,63 @@
+#pragma once
+// Where each part of an inner stream lies, as its header names it: for tools that show,
+// hash or compare streams without decoding them into a design.
+
+#include "base/bytes.h"
+#include "base/result.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kvr {
+
+// Sections in stream order.
+enum class StreamSectionId {
+    EthFavorites,
+    Application,
+    Os,
+    Boot,
+    Fpga,
+    Zpt,
+    Fonts,
+    Zil,
+    AllowedPlcIds,
+};
+inline constexpr std::size_t kStreamSectionCount = 9;
+
+// "ethernetFavorites", "application", "os", "boot", "binaryLibrary", "zpt", "fonts", "zil",
+// "allowedPlcIds".
+std::string_view StreamSectionKey(StreamSectionId id);
+
+struct StreamSection {
+    StreamSectionId id;
+    std::size_t start = 0;
+    std::size_t end = 0; // one past the last byte
+    std::size_t length() const { return end - start; }
+};
+
+struct StreamLayout {
+    std::uint8_t version = 0;     // 'd', 'e' or 'f'
+    std::size_t headerLength = 0; // 1896 or 1900
+    std::uint32_t storedChecksum = 0;
+    std::uint32_t computedChecksum = 0;
+    std::size_t commSettingsPos = 0;
+    std::array<StreamSection, kStreamSectionCount> sections{};
+
+    bool ChecksumHolds() const { return storedChecksum == computedChecksum; }
+    const StreamSection& Section(StreamSectionId id) const {
+        return sections[static_cast<std::size_t>(id)];
+    }
+};
+
+// The layout the header names. BadStream, saying what and where, for a stream shorter
+// than its header, an unknown version byte, a settings record or a section end beyond the
+// stream, or section ends that go backwards. The checksum is reported, not judged.
+Result<StreamLayout> ReadStreamLayout(ByteView stream);
+
+// A copy of the stream whose header checksum holds, so that what a damaged header still
+// says can be decoded and shown. headerLength is 1896 or 1900.
+Bytes WithHeaderChecksumRepaired(ByteView stream, std::size_t headerLength);
+
+} // namespace kvr
