@@ -1,0 +1,181 @@
+#include "comm/comm_settings_file.h"
+#include "comm/dialog/comm_settings_dialog.h"
+#include "comm/dialog/favorites_file.h"
+#include "comm/dialog/qt_comm_dialog_service.h"
+
+#include "support/fixtures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace kvr {
+namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class CommSettingsDialogTest : public ::testing::Test {
+protected:
+    std::filesystem::path SettingsPath() const { return dir_ / "KorComGui2.ini"; }
+    std::filesystem::path FavoritesPath() const { return dir_ / "Eth_Favorites.nfv"; }
+
+    std::unique_ptr<CommSettingsDialog> Open(bool k40 = false, bool enhanced = true) {
+        CommDialogRequest request{dir_.path(), &socket_, k40, enhanced};
+        auto dialog = std::make_unique<CommSettingsDialog>(request, nullptr);
+        dialog->show();
+        return dialog;
+    }
+
+    template <class T> static T* Find(QWidget* dialog, const char* name) {
+        auto* widget = dialog->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    static void ChooseType(QWidget* dialog, int type) {
+        auto* combo = Find<QComboBox>(dialog, "cboConnectionType");
+        combo->setCurrentIndex(combo->findData(type));
+    }
+
+    static void Click(QWidget* dialog, const char* name) {
+        QTest::mouseClick(Find<QPushButton>(dialog, name), Qt::LeftButton);
+    }
+
+    test::TempDir dir_;
+    QTcpSocket socket_;
+};
+
+TEST_F(CommSettingsDialogTest, ShowsWhatTheFilesHold) {
+    test::WriteFile(SettingsPath(), "[KorComGui2]\nConnectionType=1\nEthernetFavoritesID=3\n"
+                                    "EthernetLocalPort=700\nTimeOut=4000\n");
+    test::WriteFile(
+        FavoritesPath(),
+        FormatFavorites({{"A", "10.0.0.1", 1}, {"B", "10.0.0.2", 2}, {"C", "10.0.0.3", 3}}));
+    auto dialog = Open(false, false);
+    EXPECT_EQ(Find<QComboBox>(dialog.get(), "cboConnectionType")->currentData().toInt(), 1);
+    auto* table = Find<QTableWidget>(dialog.get(), "tblFavorites");
+    EXPECT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->currentRow(), 2);
+    EXPECT_EQ(Find<QSpinBox>(dialog.get(), "spnLocalPort")->value(), 700);
+    EXPECT_EQ(Find<QSpinBox>(dialog.get(), "spnTimeOut")->value(), 4000);
+    EXPECT_FALSE(Find<QWidget>(dialog.get(), "fraSerial")->isEnabled());
+    EXPECT_TRUE(Find<QWidget>(dialog.get(), "fraEthernet")->isEnabled());
+    EXPECT_TRUE(Find<QLabel>(dialog.get(), "lblFamilyNote")
+                    ->text()
+                    .contains(QStringLiteral("serial connection only")));
+    EXPECT_TRUE(Find<QLabel>(dialog.get(), "lblProblem")->isHidden());
+}
+
+TEST_F(CommSettingsDialogTest, SerialChoiceReachesTheFileAndKeepsOtherContent) {
+    test::WriteFile(SettingsPath(), "; the dialog's file\n[Window]\nLeft=10\n\n[KorComGui2]\n"
+                                    "ConnectionType=1\nLastUser=ops\n");
+    auto dialog = Open();
+    ChooseType(dialog.get(), 0);
+    Find<QSpinBox>(dialog.get(), "spnCommPort")->setValue(4);
+    auto* rate = Find<QComboBox>(dialog.get(), "cboBaudrate");
+    rate->setCurrentIndex(rate->findData(57600));
+    Find<QSpinBox>(dialog.get(), "spnNetworkID")->setValue(12);
+    Find<QSpinBox>(dialog.get(), "spnRetries")->setValue(7);
+    Click(dialog.get(), "cmdOk");
+    EXPECT_FALSE(dialog->isVisible());
+
+    auto read = ReadCommSettingsFile(SettingsPath());
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, (CommSettings{57600, 1000, 0, 2, 7, 4, 0, 12}));
+    const std::string text = ReadText(SettingsPath());
+    for (const char* kept : {"; the dialog's file\n", "[Window]\nLeft=10\n", "LastUser=ops\n"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
+    EXPECT_FALSE(std::filesystem::exists(FavoritesPath())); // the list was not touched
+}
+
+TEST_F(CommSettingsDialogTest, EthernetChoiceWritesTheFavouritesAndTheChosenEntry) {
+    auto dialog = Open();
+    ChooseType(dialog.get(), 1);
+    for (const auto& [name, address] : {std::pair{"Press", "10.1.1.5"}, {"Oven", "oven.lan"}}) {
+        QTest::keyClicks(Find<QLineEdit>(dialog.get(), "txtFavName"), QLatin1String(name));
+        QTest::keyClicks(Find<QLineEdit>(dialog.get(), "txtFavAddress"), QLatin1String(address));
+        Click(dialog.get(), "cmdFavAdd");
+    }
+    EXPECT_EQ(Find<QTableWidget>(dialog.get(), "tblFavorites")->currentRow(), 1);
+    Find<QSpinBox>(dialog.get(), "spnLocalPort")->setValue(1500);
+    Click(dialog.get(), "cmdOk");
+
+    auto favorites = ParseFavorites(ReadText(FavoritesPath()));
+    ASSERT_TRUE(favorites) << favorites.error().message;
+    ASSERT_EQ(favorites->size(), 2u);
+    EXPECT_EQ((*favorites)[1], (Favorite{"Oven", "oven.lan", 20256}));
+    auto read = ReadCommSettingsFile(SettingsPath());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ConnectionType, 1);
+    EXPECT_EQ(read->EthernetFavoritesID, 2); // the second entry
+    EXPECT_EQ(read->EthernetLocalPort, 1500);
+}
+
+TEST_F(CommSettingsDialogTest, EthernetWithoutAFavouriteIsNotAccepted) {
+    auto dialog = Open();
+    ChooseType(dialog.get(), 1);
+    Click(dialog.get(), "cmdFavAdd"); // nothing typed: refused
+    EXPECT_EQ(Find<QTableWidget>(dialog.get(), "tblFavorites")->rowCount(), 0);
+    Click(dialog.get(), "cmdOk");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(Find<QLabel>(dialog.get(), "lblProblem")->isHidden());
+    EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+}
+
+TEST_F(CommSettingsDialogTest, CancelWritesNothing) {
+    const std::string before = "[KorComGui2]\nConnectionType=0\n";
+    test::WriteFile(SettingsPath(), before);
+    auto dialog = Open();
+    ChooseType(dialog.get(), 2);
+    Click(dialog.get(), "cmdCancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(ReadText(SettingsPath()), before);
+}
+
+TEST_F(CommSettingsDialogTest, UnreadableValueIsNamedAndTheDefaultsOffered) {
+    test::WriteFile(SettingsPath(), "[KorComGui2]\nCommPort=COM3\nBaudrate=19200\n");
+    auto dialog = Open();
+    auto* problem = Find<QLabel>(dialog.get(), "lblProblem");
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("\"CommPort\"")))
+        << problem->text().toStdString();
+    EXPECT_EQ(Find<QComboBox>(dialog.get(), "cboBaudrate")->currentData().toInt(), 9600);
+    Click(dialog.get(), "cmdOk");
+    auto read = ReadCommSettingsFile(SettingsPath());
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, DefaultCommSettings());
+}
+
+TEST_F(CommSettingsDialogTest, ServiceReturnsOnceTheFileHoldsTheChoice) {
+    QtCommDialogService service;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CommSettingsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ChooseType(dialog, 2);
+        Click(dialog, "cmdOk");
+    });
+    service.ShowDialog(nullptr, CommDialogRequest{dir_.path(), &socket_, true, false});
+    auto read = ReadCommSettingsFile(SettingsPath());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ConnectionType, 2);
+}
+
+} // namespace
+} // namespace kvr
