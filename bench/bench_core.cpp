@@ -82,6 +82,47 @@ void BM_Open(benchmark::State& state) {
     Report(state, f);
 }
 
+// The parts of make and open on their own, to see where the time goes.
+void BM_BuildStreamOnly(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        kvr::clsProject project = f.design.project;
+        auto built = kvr::BuildStream(project, f.design.programDir);
+        benchmark::DoNotOptimize(built->stream.data());
+    }
+    Report(state, f);
+}
+
+void BM_PackStreamOnly(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        auto packed = kvr::PackStream(f.stream);
+        benchmark::DoNotOptimize(packed->data());
+    }
+    Report(state, f);
+}
+
+void BM_UnpackOnly(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    const std::string password = kvr::DownloadPassword();
+    for (auto _ : state) {
+        auto stream = kvr::Unpack(f.packed, password);
+        benchmark::DoNotOptimize(stream->data());
+    }
+    Report(state, f);
+}
+
+void BM_LoadStreamOnly(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        kvr::clsProject project;
+        project.Reset();
+        auto loaded = kvr::LoadStream(project, f.stream);
+        benchmark::DoNotOptimize(loaded.ok());
+    }
+    Report(state, f);
+}
+
 // libzstd alone, with the level, checksum and thread settings of the container.
 void BM_ZstdCompress(benchmark::State& state) {
     Fixture& f = TheFixture();
@@ -125,5 +166,10 @@ BENCHMARK(BM_Make)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ZstdCompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ZstdDecompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+BENCHMARK(BM_BuildStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpackOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
