@@ -1,1 +1,249 @@
-// Not written yet.
+#include "dlfile/app_image.h"
+#include "dlfile/stream_layout.h"
+#include "dlfile/stream_reader.h"
+#include "dlfile/stream_writer.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+using namespace kvr;
+using namespace kvr::test;
+namespace L = kvr::layout;
+
+namespace {
+
+Bytes Build(clsProject& p, const std::filesystem::path& programDir) {
+    Result<BuildResult> r = BuildStream(p, programDir);
+    EXPECT_TRUE(r) << r.error().message;
+    if (!r)
+        return {};
+    EXPECT_TRUE(r->skipped.empty()) << r->skipped.front().slot << ": " << r->skipped.front().reason;
+    return std::move(r).value().stream;
+}
+
+Bytes Field(std::string_view text, std::uint8_t pad = ' ') {
+    Bytes f(L::kNameFieldSize, pad);
+    std::copy(text.begin(), text.end(), f.begin());
+    return f;
+}
+
+void ExpectSameDesign(const clsProject& a, const clsProject& b) {
+    EXPECT_EQ(a.PlcType(), b.PlcType());
+    EXPECT_EQ(a.AppFileName, b.AppFileName);
+    EXPECT_EQ(a.OsFileName, b.OsFileName);
+    EXPECT_EQ(a.BootFileName, b.BootFileName);
+    EXPECT_EQ(a.FpgaFileName, b.FpgaFileName);
+    EXPECT_EQ(a.FontsFileName, b.FontsFileName);
+    EXPECT_EQ(a.DT_FileName, b.DT_FileName);
+    EXPECT_EQ(a.OprndsFileName, b.OprndsFileName);
+    EXPECT_EQ(a.SyncRTC, b.SyncRTC);
+    EXPECT_EQ(a.DoNotSetComm, b.DoNotSetComm);
+    EXPECT_EQ(a.BurnApp, b.BurnApp);
+    EXPECT_EQ(a.WithUpload, b.WithUpload);
+    EXPECT_EQ(a.UserPrompt, b.UserPrompt);
+    EXPECT_EQ(a.AllowSelectTask, b.AllowSelectTask);
+    EXPECT_EQ(a.WithDataTables, b.WithDataTables);
+    EXPECT_EQ(a.AfterDownloadPlcOp, b.AfterDownloadPlcOp);
+    EXPECT_EQ(a.GetCommSettings(), b.GetCommSettings());
+}
+
+} // namespace
+
+// --- writer and reader agree, for every family, with options on and off
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(RoundTrip, OpenedDesignMakesTheSameStreamWithoutItsInputFiles) {
+    const auto [family, optionsOn] = GetParam();
+    TempDir dir;
+    FullDesign d = MakeFullDesign(family, dir.path());
+    if (!optionsOn) {
+        // Cut and stripped images must read back as such.
+        d.project.WithUpload = false;
+        d.project.WithDataTables = false;
+        d.project.AllowSelectTask = false;
+        d.project.UserPrompt = false;
+        d.project.SyncRTC = false;
+        d.project.AfterDownloadPlcOp = 0;
+    }
+    const Bytes first = Build(d.project, d.programDir);
+
+    clsProject opened;
+    opened.SetPlcType(ePT_Q870);
+    opened.Reset();
+    Result<void> loaded = LoadStream(opened, first);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    ExpectSameDesign(opened, d.project);
+    EXPECT_EQ(opened.EthFavorites(), d.project.EthFavorites());
+    EXPECT_EQ(opened.AllowedPlcIds(), d.project.AllowedPlcIds());
+    EXPECT_TRUE(opened.HasAppData());
+    EXPECT_TRUE(opened.HasOsData());
+    EXPECT_EQ(opened.HasBootData(), !d.boot.empty());
+    EXPECT_EQ(opened.HasFpgaData(), !d.fpga.empty());
+    EXPECT_EQ(opened.ZptData(), d.zpt);
+    EXPECT_EQ(opened.ZilData(), d.zil);
+    EXPECT_EQ(opened.FileHeader(), d.project.FileHeader());
+
+    // Made again with the input files gone: the embedded contents give the same stream.
+    std::filesystem::remove_all(dir / "inputs");
+    const Bytes again = Build(opened, d.programDir);
+    EXPECT_EQ(again, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFamilies, RoundTrip,
+                         ::testing::Combine(::testing::Range(0, 17), ::testing::Bool()));
+
+// --- header and fields
+
+TEST(CheckHeader, ChecksumCoversTheWholeHeader) {
+    clsProject p;
+    Bytes s = Build(p, "/nonexistent");
+    ASSERT_TRUE(CheckHeader(ByteView(s.data(), 1900)));
+    Bytes nameChanged = s;
+    nameChanged[L::kOsName + 10] ^= 0x01;
+    EXPECT_FALSE(CheckHeader(ByteView(nameChanged.data(), 1900)));
+    Bytes sumChanged = s;
+    sumChanged[2] ^= 0x80;
+    EXPECT_FALSE(CheckHeader(ByteView(sumChanged.data(), 1900)));
+    EXPECT_FALSE(CheckHeader(ByteView(s.data(), 1899))); // only 1900 and 1896 are headers
+}
+
+TEST(FieldToText, TrimsPaddingAndReadsWindows1252) {
+    EXPECT_EQ(FieldToText(Bytes(256, 0)), "");
+    EXPECT_EQ(FieldToText(Bytes(256, ' ')), "");
+    EXPECT_EQ(FieldToText(Field("  C:\\in\\a.ZOS")), "C:\\in\\a.ZOS");
+    EXPECT_EQ(FieldToText(Field("x\xFC\x80y")), "x\xC3\xBC\xE2\x82\xAC"
+                                                "y");
+    EXPECT_EQ(FieldToText(Field("name.zos", 0)), "name.zos"); // padded with zeros
+    EXPECT_EQ(FieldToText(Field("a b")), "a b");
+}
+
+// --- older header versions, laid out by hand
+
+namespace {
+
+std::array<Bytes, 8> SomeSections() {
+    return {Bytes{0xE1, 0xE2},   MakeEnhancedAppImage(), PatternBytes(30, 1), PatternBytes(20, 2),
+            PatternBytes(10, 3), PatternBytes(5, 4),     PatternBytes(6, 5),  PatternBytes(7, 6)};
+}
+
+Bytes HandStream(std::uint8_t version, std::uint8_t promptFlags) {
+    return MakeHandStream(version, SomeSections(), PatternBytes(16, 9), Bytes{1, 2, 3, 4},
+                          [&](std::span<std::uint8_t> h) {
+                              h[L::kPlcType] = ePT_Q870;
+                              h[L::kPromptFlags] = promptFlags;
+                              h[L::kSyncRtc] = 1;
+                              h[L::kAfterDownloadOp] = 1;
+                              const Bytes name = Field("QCO302107_OS.ZOS");
+                              std::copy(name.begin(), name.end(), h.begin() + L::kOsName);
+                          });
+}
+
+} // namespace
+
+class OlderVersions : public ::testing::TestWithParam<std::uint8_t> {};
+
+TEST_P(OlderVersions, ZilRunsToTheEndAndNoAllowedIds) {
+    const std::uint8_t version = GetParam();
+    const Bytes s = HandStream(version, 0x02);
+    clsProject p;
+    p.MutableFileHeader()[1899] = 0x77; // beyond a 1896-byte header: kept
+    Result<void> r = LoadStream(p, s);
+    ASSERT_TRUE(r) << r.error().message;
+    const auto sections = SomeSections();
+    EXPECT_EQ(p.EthFavorites(), sections[0]);
+    EXPECT_EQ(p.AppData(), sections[1]);
+    EXPECT_EQ(p.OsData(), sections[2]);
+    EXPECT_EQ(p.FontsData(), sections[6]);
+    EXPECT_EQ(p.ZilData(), sections[7]); // the end of the stream, not a header field
+    EXPECT_TRUE(p.AllowedPlcIds().empty());
+    EXPECT_EQ(p.GetCommSettings().ToBytes()[0], PatternBytes(16, 9)[0]);
+    EXPECT_EQ(p.OsFileName, "QCO302107_OS.ZOS");
+    EXPECT_EQ(p.PlcType(), ePT_Q870);
+    EXPECT_TRUE(p.SyncRTC);
+    EXPECT_EQ(p.AfterDownloadPlcOp, 1);
+    EXPECT_EQ(p.FileHeader()[1899], 0x77);
+    EXPECT_EQ(p.FileHeader()[L::kVersion], version);
+}
+
+INSTANTIATE_TEST_SUITE_P(DAndE, OlderVersions, ::testing::Values(0x64, 0x65));
+
+TEST(OlderVersions, PromptByteAndDataTablesByVersion) {
+    // 'e' reads both bits and derives data tables from the image (fixture: tables kept).
+    clsProject e;
+    ASSERT_TRUE(LoadStream(e, HandStream(0x65, 0x02)));
+    EXPECT_FALSE(e.UserPrompt);
+    EXPECT_TRUE(e.AllowSelectTask);
+    EXPECT_TRUE(e.WithDataTables);
+    // 'd': any non-zero byte is "prompt"; task selection and data tables stay as they were.
+    clsProject d;
+    d.AllowSelectTask = false;
+    d.WithDataTables = false;
+    ASSERT_TRUE(LoadStream(d, HandStream(0x64, 0x02)));
+    EXPECT_TRUE(d.UserPrompt);
+    EXPECT_FALSE(d.AllowSelectTask);
+    EXPECT_FALSE(d.WithDataTables);
+    clsProject d0;
+    d0.AllowSelectTask = true;
+    ASSERT_TRUE(LoadStream(d0, HandStream(0x64, 0x00)));
+    EXPECT_FALSE(d0.UserPrompt);
+    EXPECT_TRUE(d0.AllowSelectTask);
+}
+
+// --- data tables derived from the embedded application
+
+struct DerivedCase {
+    const char* name;
+    std::int32_t family;
+    Bytes app;
+    bool expected;
+};
+
+class DerivedDataTables : public ::testing::TestWithParam<DerivedCase> {};
+
+TEST_P(DerivedDataTables, FromTheApplicationImage) {
+    const DerivedCase& c = GetParam();
+    const Bytes s = MakeHandStream(0x66, {Bytes{}, c.app}, {}, {}, [&](std::span<std::uint8_t> h) {
+        h[L::kPlcType] = static_cast<std::uint8_t>(c.family);
+    });
+    clsProject p;
+    p.WithDataTables = !c.expected; // must be overwritten
+    ASSERT_TRUE(LoadStream(p, s));
+    EXPECT_EQ(p.WithDataTables, c.expected);
+}
+
+namespace {
+
+Bytes EnhancedWithUploadEnd(std::uint32_t uploadEnd, bool kind3 = true) {
+    Bytes image = MakeEnhancedAppImage({64, 16, 8, kind3});
+    WriteU32(image.data() + app_image::kUploadEnd, uploadEnd);
+    return image;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, DerivedDataTables,
+    ::testing::Values(
+        DerivedCase{"EnhancedOwnLength", ePT_Q870, EnhancedWithUploadEnd(88), false},
+        DerivedCase{"EnhancedSmaller", ePT_Q870, EnhancedWithUploadEnd(80), true},
+        DerivedCase{"EnhancedNotUploadKind", ePT_Q1320, EnhancedWithUploadEnd(80, false), false},
+        DerivedCase{"EnhancedTooShortToTell", ePT_Q870, Bytes{0, 0, 0, 0, 3, 0, 0}, false},
+        DerivedCase{"ClassicWithRecord", ePT_Q6XX, MakeClassicAppImage(true).image, true},
+        DerivedCase{"ClassicWithoutRecord", ePT_NXRM, MakeClassicAppImage(false).image, false},
+        DerivedCase{"K40Never", ePT_K40_LARK, MakeClassicAppImage(true).image, false}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(LoadStream, EmptySectionsLeaveContentsAbsentOneByteSectionsAreRead) {
+    const Bytes s = MakeHandStream(
+        0x66, {Bytes{0x09}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{0x01}, Bytes{}});
+    clsProject p;
+    ASSERT_TRUE(LoadStream(p, s));
+    EXPECT_EQ(p.EthFavorites(), Bytes{0x09});
+    EXPECT_TRUE(p.AppData().empty());
+    EXPECT_EQ(p.FontsData(), Bytes{0x01});
+    EXPECT_FALSE(p.HasFontsData()); // one byte counts as absent
+    EXPECT_TRUE(p.AllowedPlcIds().empty());
+}

@@ -5,6 +5,7 @@
 #include "dlfile/file_kinds.h"
 #include "dlfile/misc_folder.h"
 #include "dlfile/packing.h"
+#include "dlfile/stream_layout.h"
 #include "project/plc_family.h"
 
 #include <atomic>
@@ -256,6 +257,49 @@ FullDesign MakeFullDesign(std::int32_t plcType, const fs::path& root) {
     p.LetEthFavorites(PatternBytes(40, 5));
     p.LetAllowedPlcIds(Bytes{0x78, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x80});
     return d;
+}
+
+namespace {
+
+std::size_t HeaderSizeOf(std::uint8_t version) {
+    return version == layout::kVersionF ? layout::kHeaderSizeF : layout::kHeaderSizeDE;
+}
+
+} // namespace
+
+void ResealHeader(Bytes& stream) {
+    if (stream.size() <= layout::kVersion)
+        throw std::invalid_argument("a stream too short to hold a version byte");
+    const std::size_t headerSize = HeaderSizeOf(stream[layout::kVersion]);
+    if (stream.size() < headerSize)
+        throw std::invalid_argument("a stream shorter than its header");
+    WriteU32(stream.data() + layout::kChecksum, 0);
+    const std::uint32_t sum = HeaderChecksum(ByteView(stream.data(), headerSize));
+    WriteU32(stream.data() + layout::kChecksum, sum);
+}
+
+Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections, ByteView comm,
+                     ByteView allowedIds,
+                     const std::function<void(std::span<std::uint8_t> header)>& edit) {
+    const std::size_t headerSize = HeaderSizeOf(version);
+    Bytes stream(headerSize, 0);
+    stream[layout::kVersion] = version;
+    WriteU32(stream.data() + layout::kCommSettingsPos, static_cast<std::uint32_t>(headerSize));
+    Bytes record(comm.begin(), comm.end());
+    record.resize(kCommSettingsSize, 0);
+    stream.insert(stream.end(), record.begin(), record.end());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        stream.insert(stream.end(), sections[i].begin(), sections[i].end());
+        const std::size_t endField = layout::kSections[i].endField;
+        if (endField != layout::kEndZil || version == layout::kVersionF)
+            WriteU32(stream.data() + endField, static_cast<std::uint32_t>(stream.size()));
+    }
+    if (version == layout::kVersionF)
+        stream.insert(stream.end(), allowedIds.begin(), allowedIds.end());
+    if (edit)
+        edit(std::span<std::uint8_t>(stream.data(), headerSize));
+    ResealHeader(stream);
+    return stream;
 }
 
 } // namespace kvr::test

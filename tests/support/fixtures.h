@@ -8,8 +8,11 @@
 #include "base/bytes.h"
 #include "project/project.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,5 +91,18 @@ struct FullDesign {
     Bytes zpt, zil, miscFonts;   // MISC folder files (empty when the family has none)
 };
 FullDesign MakeFullDesign(std::int32_t plcType, const std::filesystem::path& root);
+
+// An inner stream laid out by hand as a field tool would read it, for any header version
+// ('d', 'e' or 'f'): the header (1896 or 1900 bytes), the communication record at the end of
+// the header, the eight sections (Ethernet favourites, application, O/S, boot, binary library,
+// ZPT, fonts, ZIL) with their end fields, then for 'f' the allowed IDs. In 'd' and 'e' the ZIL
+// section simply runs to the end. edit may change the header before it is sealed.
+Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections, ByteView comm = {},
+                     ByteView allowedIds = {},
+                     const std::function<void(std::span<std::uint8_t> header)>& edit = {});
+
+// Recomputes the header checksum of a stream for the header size of its version byte
+// (1900 for 'f', else 1896), so a test can change fields and still pass the checksum.
+void ResealHeader(Bytes& stream);
 
 } // namespace kvr::test
