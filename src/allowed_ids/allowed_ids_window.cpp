@@ -123,6 +123,11 @@ void frmAllowedPlcIds::BuildControls() {
     layout->addLayout(buttonRow);
     resize(340, 360);
     EnableTools(false);
+    // Controls such as the entry field take key releases themselves, so Escape is
+    // watched on every control of the window.
+    for (QWidget* control : findChildren<QWidget*>())
+        if (control != txtPlcID_)
+            control->installEventFilter(this);
 }
 
 void frmAllowedPlcIds::ShowModal() {
@@ -156,6 +161,13 @@ void frmAllowedPlcIds::StoreAllowedIds() {
 }
 
 bool frmAllowedPlcIds::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.key() == Qt::Key_Escape && !key.isAutoRepeat()) {
+            HideWindow();
+            return true;
+        }
+    }
     if (watched == txtPlcID_ && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         previousText_ = txtPlcID_->text();
@@ -277,10 +289,15 @@ void frmAllowedPlcIds::keyPressEvent(QKeyEvent* event) {
 void frmAllowedPlcIds::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
         event->accept();
-        done(Rejected);
+        HideWindow();
         return;
     }
     QDialog::keyReleaseEvent(event);
+}
+
+void frmAllowedPlcIds::HideWindow() {
+    if (isVisible())
+        done(Rejected);
 }
 
 } // namespace kvr

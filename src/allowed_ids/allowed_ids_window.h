@@ -54,6 +54,7 @@ private:
     void AppendRow(const QString& text);
     void EnableTools(bool enabled);
     void Unload(int result);
+    void HideWindow();
 
     Bytes& allowedPlcIds_;
     MessageService& messages_;

@@ -1,0 +1,265 @@
+#include "allowed_ids/allowed_ids_window.h"
+#include "ui/dialog_services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace kvr {
+namespace {
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    int flags;
+};
+
+class FakeMessages : public MessageService {
+public:
+    int Show(QWidget*, const QString& title, const QString& text, int flags) override {
+        shown.push_back({title, text, flags});
+        return answer;
+    }
+    std::vector<ShownMessage> shown;
+    int answer = IDYES;
+};
+
+class AllowedIdsWindowTest : public ::testing::Test {
+protected:
+    // Opens the window as the main window does and runs the user's actions inside it; the
+    // actions must end by closing or hiding it.
+    void Session(const std::function<void()>& actions) {
+        QTimer::singleShot(0, [&] {
+            actions();
+            if (window_.isVisible()) {
+                ADD_FAILURE() << "the window is still open";
+                window_.done(0);
+            }
+        });
+        window_.ShowModal();
+    }
+
+    template <class T> T* Find(const char* name) {
+        auto* widget = window_.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QLineEdit* Field() { return Find<QLineEdit>("txtPlcID"); }
+    QTableWidget* Grid() { return Find<QTableWidget>("VLTGrid"); }
+
+    void Type(const char* keys) { QTest::keyClicks(Field(), QLatin1String(keys)); }
+    void ClearField() {
+        QTest::keyClick(Field(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(Field(), Qt::Key_Backspace);
+    }
+    void Paste(const char* text) {
+        QApplication::clipboard()->setText(QLatin1String(text));
+        QTest::keyClick(Field(), Qt::Key_V, Qt::ControlModifier);
+    }
+    void Click(const char* name) { QTest::mouseClick(Find<QPushButton>(name), Qt::LeftButton); }
+    void AddId(const char* id) {
+        Type(id);
+        Click("cmdAdd");
+    }
+    void Tool(const char* name) {
+        auto* bar = Find<QToolBar>("ActiveBar31");
+        auto* action = Find<QAction>(name);
+        QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+    }
+    bool ToolEnabled(const char* name) { return Find<QAction>(name)->isEnabled(); }
+    void PressEscape() { QTest::keyClick(Field(), Qt::Key_Escape); }
+
+    QStringList Rows() {
+        QStringList rows;
+        for (int row = 0; row < Grid()->rowCount(); ++row)
+            rows << Grid()->item(row, 0)->text();
+        return rows;
+    }
+
+    Bytes list_;
+    FakeMessages messages_;
+    frmAllowedPlcIds window_{list_, messages_, nullptr};
+};
+
+TEST_F(AllowedIdsWindowTest, ShowsItsCaptionAndHeader) {
+    Session([&] {
+        EXPECT_EQ(window_.windowTitle(), QStringLiteral("PLC Unique IDs Permissions"));
+        EXPECT_EQ(Grid()->columnCount(), 1);
+        EXPECT_EQ(Grid()->horizontalHeaderItem(0)->text(), QStringLiteral("PLC Unique IDs"));
+        EXPECT_EQ(Find<QAction>("ID_DeleteRow")->text(), QStringLiteral("Delete Selected Row"));
+        EXPECT_EQ(Find<QAction>("ID_ClearAll")->text(), QStringLiteral("Clear All"));
+        EXPECT_EQ(Grid()->rowCount(), 0);
+        EXPECT_FALSE(ToolEnabled("ID_DeleteRow"));
+        EXPECT_FALSE(ToolEnabled("ID_ClearAll"));
+        EXPECT_FALSE(Find<QPushButton>("cmdAdd")->isEnabled());
+        Click("cmdCancel");
+    });
+}
+
+TEST_F(AllowedIdsWindowTest, FieldKeepsOnlyAPlainNumberUpToTheLargestId) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    Session([&] {
+        for (const Case& c : {Case{"12a3", "123"}, Case{"-5 +x.7", "57"}, Case{"007", "7"},
+                              Case{"4294967296", "429496729"}, Case{"4294967295", "4294967295"},
+                              Case{"42949672951", "4294967295"}}) {
+            ClearField();
+            Type(c.typed);
+            EXPECT_EQ(Field()->text(), QLatin1String(c.shown)) << c.typed;
+            EXPECT_EQ(Field()->cursorPosition(), Field()->text().size()) << c.typed;
+        }
+        Type("\b\b");
+        EXPECT_EQ(Field()->text(), QStringLiteral("42949672"));
+        ClearField();
+        EXPECT_FALSE(Find<QPushButton>("cmdAdd")->isEnabled());
+        Click("cmdCancel");
+    });
+}
+
+TEST_F(AllowedIdsWindowTest, PastedTextGoesThroughTheSameRule) {
+    Session([&] {
+        Paste("0012");
+        EXPECT_EQ(Field()->text(), QStringLiteral("12"));
+        Paste("34 and more");
+        EXPECT_EQ(Field()->text(), QStringLiteral("1234"));
+        Paste("99999999999");
+        EXPECT_EQ(Field()->text(), QStringLiteral("1234"));
+        Click("cmdCancel");
+    });
+}
+
+TEST_F(AllowedIdsWindowTest, AddRefusesDuplicatesAndNegativeValues) {
+    Session([&] {
+        AddId("1");
+        Type("4294967295");
+        QTest::keyClick(Field(), Qt::Key_Return); // Enter adds too
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_EQ(Rows(), (QStringList{QStringLiteral("1"), QStringLiteral("4294967295")}));
+        EXPECT_TRUE(Field()->text().isEmpty());
+        EXPECT_TRUE(ToolEnabled("ID_DeleteRow"));
+        EXPECT_TRUE(ToolEnabled("ID_ClearAll"));
+        EXPECT_TRUE(messages_.shown.empty());
+
+        AddId("0001"); // the same ID once leading zeros are gone
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_EQ(messages_.shown[0].text, QStringLiteral("PLC ID already exist!"));
+        EXPECT_EQ(messages_.shown[0].title, QStringLiteral("PLC Unique IDs Permissions"));
+        EXPECT_EQ(messages_.shown[0].flags, MB_OK | MB_ICONCRITICAL);
+        EXPECT_EQ(Field()->text(), QStringLiteral("1"));
+        EXPECT_EQ(Rows().size(), 2);
+
+        ClearField();
+        Paste("-7");
+        Click("cmdAdd");
+        ASSERT_EQ(messages_.shown.size(), 2u);
+        EXPECT_EQ(messages_.shown[1].text, QStringLiteral("PLC Unique ID Value not valid!"));
+        EXPECT_EQ(messages_.shown[1].flags, MB_OK | MB_ICONCRITICAL);
+        EXPECT_EQ(Field()->text(), QStringLiteral("-7"));
+        EXPECT_EQ(Rows().size(), 2);
+        Click("cmdOk");
+    });
+    EXPECT_EQ(list_, (Bytes{0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(AllowedIdsWindowTest, DeleteRemovesTheSelectedRowAndSelectsTheLast) {
+    list_ = Bytes{10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0};
+    Session([&] {
+        EXPECT_EQ(Rows(),
+                  (QStringList{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}));
+        EXPECT_TRUE(ToolEnabled("ID_DeleteRow"));
+        Grid()->selectRow(0);
+        Tool("ID_DeleteRow");
+        EXPECT_EQ(Rows(), (QStringList{QStringLiteral("20"), QStringLiteral("30")}));
+        EXPECT_EQ(Grid()->currentRow(), 1);
+        Tool("ID_DeleteRow");
+        Tool("ID_DeleteRow");
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_TRUE(ToolEnabled("ID_DeleteRow")); // Delete leaves the tools as they are
+        Tool("ID_DeleteRow");                     // and then does nothing
+        EXPECT_TRUE(messages_.shown.empty());
+        Click("cmdOk");
+    });
+    EXPECT_TRUE(list_.empty());
+}
+
+TEST_F(AllowedIdsWindowTest, ClearAllAsksFirst) {
+    list_ = Bytes{10, 0, 0, 0, 20, 0, 0, 0};
+    Session([&] {
+        messages_.answer = IDNO;
+        Tool("ID_ClearAll");
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_EQ(messages_.shown[0].text, QStringLiteral("Are you sure to clear all?"));
+        EXPECT_EQ(messages_.shown[0].flags, MB_YESNO | MB_ICONEXCLAMATION);
+        EXPECT_EQ(Rows().size(), 2);
+        EXPECT_TRUE(ToolEnabled("ID_ClearAll"));
+
+        messages_.answer = IDYES;
+        Tool("ID_ClearAll");
+        EXPECT_TRUE(Rows().isEmpty());
+        EXPECT_FALSE(ToolEnabled("ID_DeleteRow"));
+        EXPECT_FALSE(ToolEnabled("ID_ClearAll"));
+        AddId("5");
+        EXPECT_TRUE(ToolEnabled("ID_ClearAll"));
+        Click("cmdOk");
+    });
+    EXPECT_EQ(list_, (Bytes{5, 0, 0, 0}));
+}
+
+TEST_F(AllowedIdsWindowTest, CancelStoresNothingAndTheNextOpeningReloads) {
+    list_ = Bytes{7, 0, 0, 0};
+    Session([&] {
+        AddId("8");
+        AddId("9");
+        Click("cmdCancel");
+    });
+    EXPECT_EQ(list_, (Bytes{7, 0, 0, 0}));
+    Session([&] {
+        EXPECT_EQ(Rows(), QStringList{QStringLiteral("7")});
+        Click("cmdCancel");
+    });
+}
+
+TEST_F(AllowedIdsWindowTest, EscapeHidesAndTheNextOpeningShowsTheWindowAsLeft) {
+    list_ = Bytes{7, 0, 0, 0};
+    Session([&] {
+        AddId("8");
+        Type("12");
+        PressEscape();
+    });
+    EXPECT_FALSE(window_.isVisible());
+    EXPECT_EQ(list_, (Bytes{7, 0, 0, 0}));
+    Session([&] {
+        EXPECT_EQ(Rows(), (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+        EXPECT_EQ(Field()->text(), QStringLiteral("12"));
+        Click("cmdOk");
+    });
+    EXPECT_EQ(list_, (Bytes{7, 0, 0, 0, 8, 0, 0, 0}));
+}
+
+TEST_F(AllowedIdsWindowTest, ClosingTheWindowUnloadsLikeCancel) {
+    Session([&] {
+        AddId("8");
+        window_.close();
+    });
+    EXPECT_TRUE(list_.empty());
+    Session([&] {
+        EXPECT_TRUE(Rows().isEmpty());
+        Click("cmdCancel");
+    });
+}
+
+} // namespace
+} // namespace kvr
