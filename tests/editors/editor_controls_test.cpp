@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace kvr::test {
@@ -164,6 +165,29 @@ TEST_P(EditorControls, ValueLabelsAreWhite) {
         EXPECT_TRUE(label->autoFillBackground()) << name;
         EXPECT_EQ(label->palette().color(label->backgroundRole()), QColor(Qt::white)) << name;
     }
+}
+
+// Tab walks the files top to bottom, then the options, then the command and the line.
+TEST_P(EditorControls, TabOrderFollowsTheForm) {
+    const std::map<std::string, std::string> expected{
+        {"frmDluClr", "cmdAppBrowse cmdClearApp cmdOsBrowse cmdOsClear cmdBrowseBoot cmdClearBoot "
+                      "cmdBrowseFpga cmdClearFpga chkBurn chkUpload chkDT cmdSetPlcIds "
+                      "chkUserPrompt chkTaskSelection cboPlcCmd chkCommSettings chkSyncRTC"},
+        {"frmDluBW", "cmdAppBrowse cmdClearApp cmdOsBrowse cmdOsClear cmdBrowseBoot cmdClearBoot "
+                     "chkBurn chkUpload chkDT cmdSetPlcIds chkUserPrompt chkTaskSelection "
+                     "cboPlcCmd chkCommSettings chkSyncRTC"},
+        {"frmQ6XX_21X", "cmdAppBrowse cmdClearApp cmdOsBrowse cmdOsClear cmdBrowseFonts "
+                        "cmdClearFonts chkDT cmdSetPlcIds chkUserPrompt chkTaskSelection "
+                        "cboPlcCmd chkCommSettings chkSyncRTC"},
+        {"frmK40_Lark", "cmdAppBrowse cmdClearApp cmdOsBrowse cmdOsClear chkUserPrompt "
+                        "chkTaskSelection cboPlcCmd chkCommSettings chkSyncRTC"},
+    };
+    FamilyEditor& editor = host.Host(GetParam());
+    QStringList chain;
+    for (QWidget* w = editor.nextInFocusChain(); w != &editor; w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w->objectName();
+    EXPECT_EQ(chain.join(QLatin1Char(' ')).toStdString(), expected.at(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditors, EditorControls, ::testing::ValuesIn(kEditors),
