@@ -109,6 +109,38 @@ bool DerivedWithDataTables(std::int32_t family, const Bytes& app) {
     return HasDataTables(app);
 }
 
+// The content that the section ending at endField fills.
+void SetSection(clsProject& project, std::size_t endField, Bytes bytes) {
+    switch (endField) {
+    case kEndEthFavorites:
+        project.LetEthFavorites(std::move(bytes));
+        break;
+    case kEndApp:
+        project.SetAppData(std::move(bytes));
+        break;
+    case kEndOs:
+        project.SetOsData(std::move(bytes));
+        break;
+    case kEndBoot:
+        project.SetBootData(std::move(bytes));
+        break;
+    case kEndFpga:
+        project.SetFpgaData(std::move(bytes));
+        break;
+    case kEndZpt:
+        project.SetZptData(std::move(bytes));
+        break;
+    case kEndFonts:
+        project.SetFontsData(std::move(bytes));
+        break;
+    case kEndZil:
+        project.SetZilData(std::move(bytes));
+        break;
+    default:
+        break;
+    }
+}
+
 void Decode(clsProject& project, ByteView stream, const StreamMap& map) {
     const std::uint8_t* h = stream.data();
     project.SetPlcType(h[kPlcType]);
@@ -135,18 +167,11 @@ void Decode(clsProject& project, ByteView stream, const StreamMap& map) {
 
     project.SetCommSettings(CommSettings::FromBytes(h + map.commAt));
 
-    using Setter = void (clsProject::*)(Bytes);
-    static constexpr Setter kSetters[] = {
-        &clsProject::LetEthFavorites, &clsProject::SetAppData,  &clsProject::SetOsData,
-        &clsProject::SetBootData,     &clsProject::SetFpgaData, &clsProject::SetZptData,
-        &clsProject::SetFontsData,    &clsProject::SetZilData,
-    };
-    static_assert(std::size(kSetters) == std::size(kSections));
     for (std::size_t i = 0; i < std::size(kSections); ++i) {
         const SectionSpan& s = map.sections[i];
         if (s.end <= s.start)
             continue;
-        (project.*kSetters[i])(Slice(stream, s));
+        SetSection(project, kSections[i].endField, Slice(stream, s));
         if (kSections[i].endField == kEndApp && map.version != kVersionD)
             project.WithDataTables = DerivedWithDataTables(project.PlcType(), project.AppData());
     }
