@@ -238,7 +238,11 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
                          std::optional<std::size_t> prefixAt) {
     Result<Bytes> packed = ReadFileVariant(path);
     if (!packed) {
-        Skip(slot, path, "not a valid packed file: " + packed.error().message);
+        const bool unreadable = packed.error().code == ErrorCode::ReadFailed ||
+                                packed.error().code == ErrorCode::NotFound;
+        Skip(slot, path,
+             (unreadable ? "cannot be read: " : "not a valid packed file: ") +
+                 packed.error().message);
         return;
     }
     std::array<std::uint8_t, kPrefixSize> prefix{};
