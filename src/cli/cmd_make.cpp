@@ -21,7 +21,8 @@ fs::path OwnFolder() {
 
 int Fail(std::ostream& err, const std::string& command, const std::string& message, int code) {
     std::string text = message;
-    std::replace(text.begin(), text.end(), '\n', ' ');
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, "; ");
     err << "zdc " << command << ": " << text << '\n';
     return code;
 }

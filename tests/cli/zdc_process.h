@@ -1,0 +1,28 @@
+#pragma once
+// Runs the built zdc as a separate process, as scripts do.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvr::test {
+
+struct ZdcRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    // Lines of standard error (without their line ends).
+    std::vector<std::string> ErrLines() const;
+};
+
+// env: extra NAME=VALUE entries on top of the test's own environment.
+ZdcRun RunZdc(const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// Runs a shell command line; for pipelines such as "zdc info --json f | jq ...".
+ZdcRun RunShell(const std::string& commandLine);
+
+// The path of the zdc binary under test.
+std::string ZdcPath();
+
+} // namespace kvr::test
