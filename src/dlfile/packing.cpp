@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <sys/mman.h>
 #include <thread>
 
 namespace kvr {
@@ -118,22 +120,61 @@ std::string ZstdMessage(std::size_t code) {
     return ZSTD_getErrorName(code);
 }
 
-// One zstd frame with content size and checksum, written at out[offset...]; returns its size.
-Result<std::size_t> CompressInto(ByteView data, Bytes& out, std::size_t offset, int workers) {
+// An empty buffer with room for capacity bytes. Pages are only taken as the buffer grows
+// into them, and large buffers ask for huge pages: a fresh page costs more than the
+// bytes written into it.
+Bytes ReserveLarge(std::size_t capacity) {
+    Bytes bytes;
+    bytes.reserve(capacity);
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + capacity) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    return bytes;
+}
+
+Bytes FreshBytes(std::size_t size) {
+    Bytes bytes = ReserveLarge(size);
+    bytes.resize(size);
+    return bytes;
+}
+
+// One zstd frame with content size and checksum, appended to out. The output grows as
+// the frame is written, and the frame's digest is taken on the way (the sealing needs it).
+Result<void> CompressInto(ByteView data, Bytes& out, int workers,
+                          crypto_generichash_blake2b_state* digest) {
     std::unique_ptr<ZSTD_CCtx, ZstdCCtxFree> cctx(ZSTD_createCCtx());
     if (!cctx)
         return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kPackLevel);
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_contentSizeFlag, 1);
-    // Any worker count of one or more gives the same frame; without thread support the
-    // library refuses the setting and packs in this thread, which gives the same frame too.
+    // Any worker count of one or more gives the same frame. A library built without
+    // threads refuses the setting and packs in this thread: still a valid frame, but
+    // not necessarily the same bytes.
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, std::max(1, workers));
-    const std::size_t n = ZSTD_compress2(cctx.get(), out.data() + offset, out.size() - offset,
-                                         data.data(), data.size());
-    if (ZSTD_isError(n))
-        return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(n) + ".");
-    return n;
+    ZSTD_CCtx_setPledgedSrcSize(cctx.get(), data.size());
+
+    const std::size_t step = std::max<std::size_t>(ZSTD_CStreamOutSize(), 1u << 20);
+    ZSTD_inBuffer in{data.data(), data.size(), 0};
+    for (;;) {
+        const std::size_t written = out.size();
+        // Never beyond the reserved room, so the buffer never moves.
+        out.resize(std::min(out.capacity(), written + step));
+        if (out.size() == written)
+            return MakeError(ErrorCode::BadContainer, "Packing failed: the output overflowed.");
+        ZSTD_outBuffer o{out.data() + written, out.size() - written, 0};
+        const std::size_t r = ZSTD_compressStream2(cctx.get(), &o, &in, ZSTD_e_end);
+        out.resize(written + o.pos);
+        if (ZSTD_isError(r))
+            return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(r) + ".");
+        if (digest != nullptr)
+            crypto_generichash_blake2b_update(digest, out.data() + written, o.pos);
+        if (r == 0)
+            return {};
+    }
 }
 
 // The frame must be exactly one frame that declares the expected size.
@@ -150,7 +191,7 @@ Result<void> CheckFrame(ByteView frame, std::uint64_t declared) {
 }
 
 Result<Bytes> DecompressTrusted(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared) {
-    Bytes out(declared);
+    Bytes out = FreshBytes(declared);
     const std::size_t n =
         ZSTD_decompressDCtx(dctx, out.data(), out.size(), frame.data(), frame.size());
     if (ZSTD_isError(n))
@@ -199,6 +240,121 @@ Result<Bytes> Decompress(ByteView frame, std::uint64_t declared) {
     return DecompressGrowing(dctx.get(), frame, size);
 }
 
+// Opening a sealed container: a helper thread decrypts 1 MiB chunks into the frame buffer
+// and feeds the tag computation, while this thread decompresses what is already
+// decrypted straight into the result. The tag is checked before any byte is returned.
+// The steps are those of libsodium's XChaCha20-Poly1305 (IETF), done chunk by chunk.
+class SealedOpener {
+public:
+    SealedOpener(ByteView sealedPart, const std::uint8_t* header, const Keys& keys)
+        : ct_(sealedPart.first(sealedPart.size() - kTagSize)), tag_(sealedPart.last(kTagSize)),
+          header_(header), keys_(keys), frame_(new std::uint8_t[ct_.size() == 0 ? 1 : ct_.size()]) {
+    }
+
+    Result<Bytes> Run(std::uint64_t declared) {
+        std::thread decryptor([this] { Decrypt(); });
+        auto out = DecompressAsDecrypted(static_cast<std::size_t>(declared));
+        decryptor.join();
+        if (!tagOk_)
+            return Bad("The packed data cannot be opened: wrong password, or the data is "
+                       "damaged.");
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1u << 20; // a multiple of the 64-byte block
+
+    void Decrypt() {
+        std::array<std::uint8_t, crypto_stream_chacha20_ietf_KEYBYTES> subkey{};
+        crypto_core_hchacha20(subkey.data(), header_ + kOffNonce, keys_.cipher.data(), nullptr);
+        std::array<std::uint8_t, crypto_stream_chacha20_ietf_NONCEBYTES> nonce{};
+        std::copy_n(header_ + kOffNonce + 16, 8, nonce.begin() + 4);
+
+        std::array<std::uint8_t, 64> block0{};
+        crypto_stream_chacha20_ietf(block0.data(), block0.size(), nonce.data(), subkey.data());
+        crypto_onetimeauth_poly1305_state mac;
+        crypto_onetimeauth_poly1305_init(&mac, block0.data());
+        sodium_memzero(block0.data(), block0.size());
+
+        static constexpr std::array<std::uint8_t, 16> kZeros{};
+        crypto_onetimeauth_poly1305_update(&mac, header_, kSealedHeaderSize); // 64: no pad
+        for (std::size_t pos = 0; pos < ct_.size(); pos += kChunk) {
+            const std::size_t n = std::min(kChunk, ct_.size() - pos);
+            crypto_onetimeauth_poly1305_update(&mac, ct_.data() + pos, n);
+            crypto_stream_chacha20_ietf_xor_ic(
+                frame_.get() + pos, ct_.data() + pos, n, nonce.data(),
+                static_cast<std::uint32_t>(1 + pos / 64), subkey.data());
+            done_.store(pos + n, std::memory_order_release);
+            done_.notify_one();
+        }
+        crypto_onetimeauth_poly1305_update(&mac, kZeros.data(), (16 - ct_.size() % 16) % 16);
+        std::array<std::uint8_t, 16> lengths{};
+        WriteU64(lengths.data(), kSealedHeaderSize);
+        WriteU64(lengths.data() + 8, ct_.size());
+        crypto_onetimeauth_poly1305_update(&mac, lengths.data(), lengths.size());
+        std::array<std::uint8_t, 16> tag{};
+        crypto_onetimeauth_poly1305_final(&mac, tag.data());
+        tagOk_ = crypto_verify_16(tag.data(), tag_.data()) == 0;
+        sodium_memzero(subkey.data(), subkey.size());
+    }
+
+    std::size_t WaitFor(std::size_t have) {
+        std::size_t done = done_.load(std::memory_order_acquire);
+        while (done == have) {
+            done_.wait(have, std::memory_order_acquire);
+            done = done_.load(std::memory_order_acquire);
+        }
+        return done;
+    }
+
+    Result<Bytes> DecompressAsDecrypted(std::size_t declared) {
+        std::unique_ptr<ZSTD_DCtx, ZstdDCtxFree> dctx(ZSTD_createDCtx());
+        if (!dctx)
+            return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
+        // Decompress straight into the result: the output buffer never moves.
+        const bool stable =
+            !ZSTD_isError(ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_experimentalParam2, 1));
+        if (stable)
+            ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, 31);
+        Bytes out = FreshBytes(declared);
+        ZSTD_outBuffer o{out.data(), out.size(), 0};
+        ZSTD_inBuffer in{frame_.get(), 0, 0};
+        std::size_t r = 1;
+        while (in.size < ct_.size() || in.pos < in.size) {
+            if (in.pos == in.size)
+                in.size = WaitFor(in.size);
+            const std::size_t inBefore = in.pos;
+            const std::size_t outBefore = o.pos;
+            r = ZSTD_decompressStream(dctx.get(), &o, &in);
+            if (ZSTD_isError(r))
+                return Bad("The packed data is damaged: " + ZstdMessage(r) + ".");
+            if (r == 0)
+                break;
+            // No progress with input at hand: the output is full, more is wanted.
+            if (in.pos == inBefore && o.pos == outBefore && in.pos < in.size)
+                break;
+            if (o.pos == o.size && in.pos == in.size && in.size == ct_.size())
+                break;
+        }
+        if (r != 0)
+            return Bad("The packed data is damaged: it ends early or unpacks to more than "
+                       "declared.");
+        if (in.pos != ct_.size())
+            return Bad("The packed data is damaged: bytes follow the end of the data.");
+        if (o.pos != declared)
+            return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+        return out;
+    }
+
+    ByteView ct_;
+    ByteView tag_;
+    const std::uint8_t* header_;
+    const Keys& keys_;
+    std::unique_ptr<std::uint8_t[]> frame_;
+    std::atomic<std::size_t> done_{0};
+    bool tagOk_ = false;
+};
+
 void WriteHeaderStart(std::uint8_t* h, std::uint16_t flags, std::uint64_t length) {
     std::copy(kMagic.begin(), kMagic.end(), h + kOffMagic);
     WriteU16(h + kOffVersion, kFormatVersion);
@@ -208,14 +364,16 @@ void WriteHeaderStart(std::uint8_t* h, std::uint16_t flags, std::uint64_t length
 
 // Salt and nonce come from the packed bytes and the password, never from chance, so the
 // same input always gives the same file and different inputs get different nonces.
-Result<void> Seal(Bytes& out, std::size_t frameSize, const std::string& password) {
+// out holds the header and the frame; digest is the frame's unkeyed BLAKE2b-256.
+Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& digest,
+                  const std::string& password) {
+    const std::size_t frameSize = out.size() - kSealedHeaderSize;
+    out.resize(out.size() + kTagSize); // within the reserved room: the buffer stays put
     std::uint8_t* h = out.data();
     std::uint8_t* frame = h + kSealedHeaderSize;
     WriteU32(h + kOffOpsLimit, kOpsLimit);
     WriteU32(h + kOffMemLimitKiB, kMemLimitKiB);
 
-    std::array<std::uint8_t, kDigestSize> digest{};
-    Blake2b(digest.data(), digest.size(), frame, frameSize, nullptr, 0, Personal{});
     std::array<std::uint8_t, kDigestSize> passwordKey{};
     Blake2b(passwordKey.data(), passwordKey.size(),
             reinterpret_cast<const std::uint8_t*>(password.data()), password.size(), nullptr, 0,
@@ -270,17 +428,20 @@ Result<Bytes> Pack(ByteView data, const std::string& password, int workers) {
     const std::size_t headerSize = sealed ? kSealedHeaderSize : kPlainHeaderSize;
     const std::size_t tagSize = sealed ? kTagSize : 0;
 
-    Bytes out(headerSize + ZSTD_compressBound(data.size()) + tagSize);
+    Bytes out = ReserveLarge(headerSize + ZSTD_compressBound(data.size()) + tagSize);
+    out.resize(headerSize);
     WriteHeaderStart(out.data(), sealed ? kFlagSealed : 0, data.size());
     // Compress straight behind the header and seal in place: no copy of the payload.
-    auto frameSize = CompressInto(data, out, headerSize, workers);
-    if (!frameSize)
-        return frameSize.error();
+    crypto_generichash_blake2b_state state;
+    crypto_generichash_blake2b_init(&state, nullptr, 0, kDigestSize);
+    if (auto c = CompressInto(data, out, workers, sealed ? &state : nullptr); !c)
+        return c.error();
     if (sealed) {
-        if (auto s = Seal(out, *frameSize, password); !s)
-            return s.error();
+        std::array<std::uint8_t, kDigestSize> digest{};
+        crypto_generichash_blake2b_final(&state, digest.data(), digest.size());
+        if (auto sealing = Seal(out, digest, password); !sealing)
+            return sealing.error();
     }
-    out.resize(headerSize + *frameSize + tagSize);
     return out;
 }
 
@@ -324,6 +485,11 @@ Result<Bytes> Unpack(ByteView packed, const std::string& password) {
     if (!DeriveKeys(password, h + kOffSalt, opsLimit, memLimitKiB, keys))
         return Bad("Not enough memory to derive the unpacking key.");
     const ByteView sealedPart = packed.subspan(kSealedHeaderSize);
+    if (declared <= kTrustedSize || declared / kTrustedRatio <= sealedPart.size())
+        return SealedOpener(sealedPart, h, keys).Run(declared);
+
+    // A size the file length cannot vouch for: check everything first, then let the
+    // output grow as the frame really decompresses.
     Bytes frame(sealedPart.size() - kTagSize);
     unsigned long long frameSize = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
