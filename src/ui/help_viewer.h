@@ -2,10 +2,9 @@
 // The help page beside the program, shown in a help window of the program.
 
 #include <QPointer>
+#include <QTextBrowser>
 
 #include <filesystem>
-
-class QTextBrowser;
 
 namespace kvr {
 

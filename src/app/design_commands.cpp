@@ -1,0 +1,161 @@
+#include "app/main_window.h"
+
+#include "base/text.h"
+#include "dlfile/download_file.h"
+#include "dlfile/stream_reader.h"
+#include "editors/family_editor.h"
+#include "ui/dialog_services.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr {
+
+namespace {
+
+const QString kLoadFailed = u"Failed to load Design project from a specified file."_s;
+
+// File name and folder of a full path; a name too short for the shared rule still splits
+// at its last separator.
+PathParts SplitChosenPath(const QString& path) {
+    const std::string text = path.toStdString();
+    PathParts parts = SplitPath(text);
+    if (parts.fileName.empty()) {
+        const std::filesystem::path p(text);
+        parts.fileName = p.filename().string();
+        parts.folder = p.parent_path().string();
+    }
+    return parts;
+}
+
+} // namespace
+
+void frmMain::CreateDesign() {
+    project_ = std::make_unique<clsProject>();
+    project_->SetPlcType(kDefaultFamily);
+    ShowFamilyInList(kDefaultFamily);
+    designFileName_ = u"Untitled.ZDC"_s;
+    SetTitle();
+    designFolder_ = QString::fromStdString(services_.programDir.string());
+    modified_ = false;
+    ethFavorites_.clear();
+    allowedPlcIds_.clear();
+    UpdateCommandState();
+}
+
+void frmMain::StartBlankDesign() {
+    CreateDesign();
+    HostFamilyEditor();
+    ShowProject();
+}
+
+void frmMain::NewDesign() {
+    project_->Reset();
+    ethFavorites_.clear();
+    lastFolder_ = QString::fromStdString(services_.programDir.string());
+    designFileName_ = u"Untitled.ZDC"_s;
+    SetTitle();
+    UpdateCommandState();
+    HostFamilyEditor();
+    ShowProject();
+}
+
+void frmMain::OpenDesign() {
+    const QString path = SelectFile(QString(), u"ZDC"_s, u"Configuration"_s);
+    if (path.isEmpty())
+        return;
+    LoadDesign(path);
+    UpdateCommandState();
+}
+
+void frmMain::LoadDesign(const QString& path) {
+    // A name from the command line may be relative to where the program was started.
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(std::filesystem::path(path.toStdString()), error);
+    const QString fullPath = error ? path : QString::fromStdString(absolute.string());
+    const PathParts parts = SplitChosenPath(fullPath);
+    lastFolder_ = QString::fromStdString(parts.folder);
+
+    Result<Bytes> stream = ReadDownloadFile(absolute);
+    if (!stream && (stream.error().code == ErrorCode::NotFound ||
+                    stream.error().code == ErrorCode::ReadFailed)) {
+        MsgBoxCentered(kLoadFailed + u"\r\nOperation canceled."_s, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    bool usable = stream.ok();
+    if (usable) {
+        project_->Reset();
+        usable = LoadStream(*project_, *stream).ok();
+    }
+    if (!usable) {
+        MsgBoxCentered(kLoadFailed + u"\r\nA new Configuration project will be opened."_s,
+                       MB_OK | MB_ICONEXCLAMATION);
+        StartBlankDesign();
+        return;
+    }
+    if (project_->PlcType() == ePT_Q210_12) {
+        MsgBoxCentered(u"Projects for Q210-12 PLC type are not supported.\r\n"
+                       "A new Configuration project will be opened."_s,
+                       MB_OK | MB_ICONEXCLAMATION);
+        StartBlankDesign();
+        return;
+    }
+
+    designFolder_ = QString::fromStdString(parts.folder);
+    designFileName_ = QString::fromStdString(parts.fileName);
+    allowedPlcIds_ = project_->AllowedPlcIds();
+    SetTitle();
+    ShowFamilyInList(project_->PlcType());
+    HostFamilyEditor();
+    ShowProject();
+
+    // Options the opened file was made without stay out of reach.
+    const QString editor = frnCurrentForm();
+    if (!project_->WithUpload && (editor == u"frmDluClr"_s || editor == u"frmDluBW"_s))
+        if (auto* upload = hosted_->findChild<QWidget*>(u"chkUpload"_s))
+            upload->setEnabled(false);
+    if (!project_->WithDataTables && editor != u"frmK40_Lark"_s)
+        if (auto* dataTables = hosted_->findChild<QWidget*>(u"chkDT"_s))
+            dataTables->setEnabled(false);
+}
+
+bool frmMain::SaveAsDialog() {
+    const QString chosen =
+        services_.files.GetSaveFileName(this, u"Save Design As"_s, designFolder_, designFileName_,
+                                        u"KorVadovava Rozodaze file (*.ZDC)|*.ZDC"_s);
+    QCoreApplication::processEvents();
+    if (chosen.isEmpty() || chosen == designFileName_)
+        return false;
+    // Nothing is deleted here: the new file replaces the old one only once it is complete.
+    const PathParts parts = SplitChosenPath(chosen);
+    designFileName_ = QString::fromStdString(parts.fileName);
+    designFolder_ = QString::fromStdString(parts.folder);
+    SetTitle();
+    return true;
+}
+
+bool frmMain::MayLeave() {
+    if (project_->IsEmpty() || !modified_)
+        return true;
+    const int answer =
+        MsgBoxCentered(u"Exit without save changes?"_s, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES)
+        return true;
+    if (answer != IDNO)
+        return false;
+    // A save that could not be made keeps the window, and the design, open.
+    const MakeOutcome outcome = MakeFile(false);
+    return outcome == MakeOutcome::Made || outcome == MakeOutcome::Cancelled;
+}
+
+void frmMain::ExitDesigner() {
+    if (MayLeave())
+        Unload();
+}
+
+} // namespace kvr

@@ -1,0 +1,82 @@
+#include "app/main_window.h"
+
+#include "editors/family_editor.h"
+#include "project/plc_family.h"
+#include "ui/dialog_services.h"
+
+#include <QComboBox>
+#include <QLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr {
+
+void frmMain::FillFamilyList() {
+    cboPlcFamily_->clear();
+    for (const FamilyInfo& family : FamilyListEntries())
+        cboPlcFamily_->addItem(
+            QString::fromUtf8(family.listText.data(), qsizetype(family.listText.size())),
+            static_cast<int>(family.value));
+}
+
+bool frmMain::ShowFamilyInList(std::int32_t family) {
+    for (int i = 0; i < cboPlcFamily_->count(); ++i) {
+        if (cboPlcFamily_->itemData(i).toInt() == family) {
+            cboPlcFamily_->setCurrentIndex(i);
+            familyListIndex_ = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmMain::ChangeFamily(int listIndex) {
+    const std::int32_t family = cboPlcFamily_->itemData(listIndex).toInt();
+    if (family == project_->PlcType())
+        return;
+    if (!project_->IsEmpty() && modified_) {
+        const int answer = MsgBoxCentered(u"This will Reset your Configuration. Procced?"_s,
+                                          MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES) {
+            // A family without a list entry leaves the entry shown before the pick.
+            if (!ShowFamilyInList(project_->PlcType()))
+                cboPlcFamily_->setCurrentIndex(familyListIndex_);
+            return;
+        }
+    }
+    familyListIndex_ = listIndex;
+    project_->Reset();
+    project_->SetPlcType(family);
+    modified_ = false;
+    UpdateCommandState();
+    HostFamilyEditor();
+    ShowProject();
+}
+
+void frmMain::HostFamilyEditor() {
+    const std::string_view editorName = EditorNameOf(project_->PlcType());
+    switching_ = true;
+    // A fresh editor every time, even for the same form.
+    if (hosted_) {
+        currFormLayout_->removeWidget(hosted_);
+        delete hosted_.data();
+    }
+    hosted_ = CreateFamilyEditor(editorName, *this, idCurrForm_);
+    if (hosted_)
+        currFormLayout_->addWidget(hosted_);
+    switching_ = false;
+    FitToEditor();
+}
+
+void frmMain::FitToEditor() {
+    if (isMaximized() || isFullScreen())
+        return;
+    if (hosted_)
+        hosted_->adjustSize();
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(sizeHint().expandedTo(minimumSizeHint()));
+}
+
+} // namespace kvr

@@ -1,0 +1,27 @@
+#pragma once
+// What the main window is given by the program (or by a test): its dialogs, the desktop
+// links and the folders it works with.
+
+#include <filesystem>
+
+namespace kvr {
+
+class CommDialogService;
+class FileDialogService;
+class LinkOpener;
+class MessageService;
+
+struct MainServices {
+    MessageService& messages;
+    FileDialogService& files;
+    CommDialogService& commDialog;
+    LinkOpener& links;
+    // The folder of the running program: MISC_* folders and the start folder of designs.
+    std::filesystem::path programDir;
+    // The help page; Help is offered only when it exists.
+    std::filesystem::path helpFile;
+    // Where the communication settings dialog keeps its settings and favourites files.
+    std::filesystem::path commSettingsFolder;
+};
+
+} // namespace kvr

@@ -1,0 +1,179 @@
+#pragma once
+// The designer's main window: the design, its family, the hosted family editor and the
+// design commands. Editors call back through EditorHost.
+
+#include "app/main_services.h"
+#include "base/bytes.h"
+#include "editors/editor_host.h"
+#include "editors/family_editor.h"
+#include "project/project.h"
+#include "ui/font_table.h"
+#include "ui/help_viewer.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kvr {
+
+class frmAllowedPlcIds;
+
+// How a Make File ended.
+enum class MakeOutcome {
+    Made,      // the file is written, the design is not modified any more
+    Refused,   // the design needs a reset or init command first; nothing written
+    Cancelled, // the user cancelled Save As; nothing written
+    Failed,    // building, packing or writing failed; reported, nothing written
+};
+
+class frmMain : public QMainWindow, public EditorHost {
+    Q_OBJECT
+public:
+    // commandLine: the program's arguments joined by spaces.
+    frmMain(const MainServices& services, const QString& commandLine, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // State of the design, as the window holds it.
+    const clsProject& Project() const { return *project_; }
+    bool IsModified() const { return modified_; }
+    const QString& DesignFileName() const { return designFileName_; }
+    const QString& DesignFolder() const { return designFolder_; }
+    const QString& LastFolder() const { return lastFolder_; }
+    const Bytes& AllowedPlcIds() const { return allowedPlcIds_; }
+    const Bytes& EthFavorites() const { return ethFavorites_; }
+    bool FavoritesTaken() const { return favoritesTaken_; }
+    // Name of the hosted editor form ("frmDluClr"); empty when none.
+    QString frnCurrentForm() const;
+    FamilyEditor* HostedEditor() const { return hosted_; }
+    const HelpViewer& Help() const { return help_; }
+
+    // Design commands.
+    void NewDesign();
+    void OpenDesign();
+    void LoadDesign(const QString& path);
+    MakeOutcome MakeFile(bool saveAsForced);
+    void ExitDesigner();
+    void ChangeFamily(int listIndex);
+    void ShowHelp();
+    void ShowAbout();
+
+    // Shows the message box of the window (title "KorVadovava Rozodaze"); returns the answer.
+    int MsgBoxCentered(const QString& text, int flags);
+
+    // EditorHost.
+    bool IsFilling() const override { return filling_; }
+    bool IsSwitching() const override { return switching_; }
+    void BrowseAppFile() override;
+    void BrowseOsFile() override;
+    void BrowseBootFile() override;
+    void BrowseFpgaFile() override;
+    void BrowseFontsFile() override;
+    void ClearAppSlot() override;
+    void ClearOsSlot(bool refresh) override;
+    void ClearBootSlot(bool refresh) override;
+    void ClearFpgaSlot(bool refresh) override;
+    void ClearFontsSlot(bool refresh) override;
+    void SetSyncRTC(std::int16_t value) override;
+    void SetAllowSelectTask(std::int16_t value) override;
+    void SetWithUpload(std::int16_t value) override;
+    void SetWithDataTables(std::int16_t value) override;
+    void SetUserPrompt(std::int16_t value) override;
+    void SetBurnApp(bool& value) override;
+    void SetAfterDownloadCommand(std::int32_t command) override;
+    void EditCommSettings(std::int16_t& value) override;
+    void EnableSerialOnlySlots(bool enabled) override;
+    void EditAllowedIds() override;
+    void ApplyEditorFonts(QWidget* form) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Window construction and start-up (main_window.cpp).
+    void BuildToolBar();
+    void BuildCentralArea();
+    void InitMainWindow();
+    void OnToolClick(const QString& id);
+    void OnStartupTimer();
+    void SetTitle();
+    void ShowProject();
+    void UpdateCommandState();
+    bool MayLeave();
+    void Unload();
+
+    // Command line (command_line_ops.cpp).
+    bool ParseCommandLine(const QString& line);
+
+    // Family list and editor (family_list.cpp).
+    void FillFamilyList();
+    bool ShowFamilyInList(std::int32_t family);
+    void HostFamilyEditor();
+    void FitToEditor();
+
+    // Designs (design_commands.cpp, make_file.cpp).
+    void CreateDesign();
+    void StartBlankDesign();
+    bool SaveAsDialog();
+    void WriteFileComment(const QString& target);
+
+    // File slots (file_slots.cpp).
+    QString SelectFile(const QString& namePart, const QString& extension, const QString& kindName);
+    void TakeChosenFile(const QString& path, void (clsProject::*clear)(),
+                        std::string clsProject::*field);
+    void ClearSlot(bool hadData, void (clsProject::*clear)(), bool refresh);
+
+    MainServices services_;
+    std::unique_ptr<clsProject> project_;
+    QPointer<FamilyEditor> hosted_;
+    FontTable fonts_;
+    HelpViewer help_;
+
+    bool modified_ = false;
+    bool showHelp_ = false;
+    bool helpOpened_ = false;
+    bool filling_ = false;
+    bool switching_ = false;
+    bool favoritesTaken_ = false;
+    bool unloading_ = false;
+    QString designFileName_;
+    QString designFolder_;
+    QString lastFolder_;
+    Bytes ethFavorites_;
+    Bytes allowedPlcIds_;
+    int familyListIndex_ = -1; // entry the family list showed last
+
+    QToolBar* abrMenues_ = nullptr;
+    QAction* idNew_ = nullptr;
+    QAction* idOpen_ = nullptr;
+    QAction* idSave_ = nullptr;
+    QAction* idSaveAs_ = nullptr;
+    QAction* idHelp_ = nullptr;
+    QAction* idAbout_ = nullptr;
+    QAction* idExit_ = nullptr;
+    QComboBox* cboPlcFamily_ = nullptr;
+    QToolButton* helpTool_ = nullptr;
+    QMenu* popHelp_ = nullptr;
+    QWidget* idCurrForm_ = nullptr;
+    QVBoxLayout* currFormLayout_ = nullptr;
+    QFrame* frame1_ = nullptr;
+    QPushButton* cmdSaveFile_ = nullptr;
+    QPushButton* cmdExit_ = nullptr;
+    QTimer tmrOnLoad_;
+    QTcpSocket winsock1_;
+    frmAllowedPlcIds* allowedIdsWindow_ = nullptr; // created on first use, kept
+};
+
+} // namespace kvr

@@ -1,0 +1,64 @@
+#include "app/file_comment.h"
+#include "app/main_window.h"
+
+#include "dlfile/download_file.h"
+#include "project/design_rules.h"
+#include "ui/dialog_services.h"
+
+#include <QComboBox>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr {
+
+MakeOutcome frmMain::MakeFile(bool saveAsForced) {
+    if (!CheckResetRequirement(*project_)) {
+        services_.messages.Show(
+            this, windowTitle(),
+            u"You have selected .zdc features that require PLC Reset and/or Initialization.\r\n"
+            "Before you can continue, you must select a Reset or Initialization action in the "
+            "section: User Interaction> After Download."_s,
+            MB_OK | MB_ICONCRITICAL);
+        return MakeOutcome::Refused;
+    }
+    if (designFileName_ == u"Untitled.ZDC"_s || saveAsForced)
+        if (!SaveAsDialog())
+            return MakeOutcome::Cancelled;
+
+    const QString target = designFolder_ + u'/' + designFileName_;
+    MsgBoxCentered(u"Compatibility issue\r\n"
+                   "Note that the DownLoader files you create are compatible with "
+                   "RerOvaravuvud 4.0.0 and later.\r\n"
+                   "Make sure that you have provided your users with the correct RerOvaravuvud "
+                   "version."_s,
+                   MB_OK | MB_ICONEXCLAMATION);
+
+    if (favoritesTaken_)
+        project_->LetEthFavorites(ethFavorites_);
+    project_->LetAllowedPlcIds(allowedPlcIds_);
+
+    // Written whole to a temporary file and renamed over the target: a failure leaves
+    // any earlier file as it was.
+    const Result<Bytes> made =
+        MakeDownloadFile(*project_, services_.programDir, target.toStdString());
+    if (!made) {
+        MsgBoxCentered(u"Failed to make the download file.\r\n"_s +
+                           QString::fromStdString(made.error().message) +
+                           u"\r\nNothing was written to "_s + target + u'.',
+                       MB_OK | MB_ICONEXCLAMATION);
+        return MakeOutcome::Failed;
+    }
+    WriteFileComment(target);
+    modified_ = false;
+    UpdateCommandState();
+    return MakeOutcome::Made;
+}
+
+void frmMain::WriteFileComment(const QString& target) {
+    // File managers show it; a file system without such attributes simply has none.
+    WriteFileCommentAttribute(
+        target.toStdString(),
+        (u"File for PLC Type: "_s + cboPlcFamily_->currentText()).toStdString());
+}
+
+} // namespace kvr

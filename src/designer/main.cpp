@@ -1,0 +1,58 @@
+// korvadovava-rozodaze: the designer. Wires the main window to the desktop's dialogs, the
+// settings dialog and the folders beside the program.
+
+#include "app/main_window.h"
+#include "comm/comm_settings_location.h"
+#include "comm/dialog/qt_comm_dialog_service.h"
+#include "ui/link_opener.h"
+#include "ui/qt_file_dialog_service.h"
+#include "ui/qt_message_service.h"
+#include "ui/ui_resources.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::filesystem::path ProgramFolder(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        return self.parent_path();
+    return std::filesystem::absolute(argv0, error).parent_path();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"KorVadovava Rozodaze"_s);
+    kvr::InitUiResources();
+
+    // The program's arguments as one command line: a quoted path with spaces stays whole.
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    const QString commandLine = arguments.join(u' ');
+
+    kvr::QtMessageService messages;
+    kvr::QtFileDialogService files;
+    kvr::QtCommDialogService commDialog;
+    kvr::DesktopLinkOpener links;
+    const std::filesystem::path programDir = ProgramFolder(argv[0]);
+    const kvr::MainServices services{messages,
+                                     files,
+                                     commDialog,
+                                     links,
+                                     programDir,
+                                     programDir / "KorDownloadDesigner.html",
+                                     kvr::CommSettingsLocation::SettingsFolder()};
+
+    kvr::frmMain window(services, commandLine);
+    window.show();
+    return app.exec();
+}
