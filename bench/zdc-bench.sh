@@ -1,0 +1,114 @@
+#!/bin/sh
+# Whole-process benchmark of zdc against public tools on the same inner stream.
+#
+#   bench/zdc-bench.sh [path/to/zdc]        (default: build-release/src/cli/zdc)
+#
+# Makes a Q870 design of about 64 MiB of inputs: machine code from the system's own shared
+# libraries (taken in name order) stands in for firmware. O/S, boot and binary library are
+# packed input files made with `zdc pack --input-file`. Then times, with hyperfine:
+#   zdc make   against  zstd -3 (all cores, as zdc packs)  and  7-Zip AES-256 zip, -mx=1
+#   zdc info   against  zstd -d
+# and measures the peak memory of zdc make with /usr/bin/time -v.
+# Targets: make <= 1.3 x zstd -3 and >= 4 x faster than 7-Zip; info <= 1.5 x zstd -d;
+# peak memory of make <= 2.5 x the inner stream.
+set -eu
+
+ZDC=${1:-build-release/src/cli/zdc}
+ZDC=$(cd "$(dirname "$ZDC")" && pwd)/$(basename "$ZDC")
+for tool in hyperfine zstd 7zz jq /usr/bin/time; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "zdc-bench: $tool is missing" >&2; exit 2; }
+done
+[ -x "$ZDC" ] || { echo "zdc-bench: $ZDC is not built" >&2; exit 2; }
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/zdc-bench.XXXXXX")
+# ZDC_BENCH_KEEP=1 keeps the folder for a closer look.
+[ -n "${ZDC_BENCH_KEEP:-}" ] || trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+mkdir -p raw inputs program/MISC_Q870
+
+# Machine code, MiB by MiB, from the shared libraries in name order.
+CODE_POOL=raw/pool.bin
+find /usr/lib /lib -name '*.so*' -type f -size +256k 2>/dev/null | LC_ALL=C sort |
+    while read -r lib; do cat "$lib"; done | head -c $((80 * 1024 * 1024)) >"$CODE_POOL"
+[ "$(stat -c %s "$CODE_POOL")" -ge $((70 * 1024 * 1024)) ] ||
+    { echo "zdc-bench: not enough shared libraries to make the inputs" >&2; exit 2; }
+
+# slice NAME OFFSET_MIB SIZE_MIB
+slice() {
+    dd if="$CODE_POOL" of="raw/$1" bs=1M skip="$2" count="$3" status=none
+}
+slice os.bin 0 40
+slice boot.bin 40 4
+slice fpga.bin 44 12
+slice app.bin 56 8
+slice misc.bin 64 1
+
+# le32 FILE OFFSET VALUE: a little-endian 32-bit field written in place.
+le32() {
+    v=$3
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((v & 255)) $((v >> 8 & 255)) \
+        $((v >> 16 & 255)) $((v >> 24 & 255)))" |
+        dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+# An application image with upload part and data tables, kept whole.
+printf '\003' | dd of=raw/app.bin bs=1 seek=4 conv=notrunc status=none
+le32 raw/app.bin 20 $((6 * 1024 * 1024))
+le32 raw/app.bin 32 $((7 * 1024 * 1024))
+cp raw/app.bin inputs/PROGRAM1.QDF
+
+"$ZDC" pack --input-file raw/os.bin -o inputs/QCO302107_OS.ZOS >/dev/null
+"$ZDC" pack --input-file raw/boot.bin -o inputs/QCB102003_BT.ZOS >/dev/null
+"$ZDC" pack --input-file raw/fpga.bin -o inputs/QCF200104_FP.ZOS >/dev/null
+dd if=raw/misc.bin of=program/MISC_Q870/Fonts_A.zft bs=64k count=4 status=none
+dd if=raw/misc.bin of=program/MISC_Q870/panel.zpt bs=64k skip=4 count=4 status=none
+dd if=raw/misc.bin of=program/MISC_Q870/list.zil bs=64k skip=8 count=2 status=none
+
+cat >design.json <<'EOF'
+{ "family": "Q870",
+  "files": { "application": "inputs/PROGRAM1.QDF", "os": "inputs/QCO302107_OS.ZOS",
+             "boot": "inputs/QCB102003_BT.ZOS", "binaryLibrary": "inputs/QCF200104_FP.ZOS" },
+  "options": { "backupDlus": true, "withUpload": true, "withDataTables": true,
+               "afterDownload": "PLC Reset" },
+  "communication": { "connectionType": 0 },
+  "allowedPlcIds": [ 305419896 ] }
+EOF
+
+MAKE="$ZDC make design.json -o out.ZDC --program-dir program"
+$MAKE >/dev/null
+"$ZDC" unpack out.ZDC -o inner.bin >/dev/null
+zstd -3 -T0 -q -f inner.bin -o inner.zst
+STREAM=$(stat -c %s inner.bin)
+echo "inner stream: $STREAM bytes; out.ZDC: $(stat -c %s out.ZDC) bytes;" \
+    "zstd -3: $(stat -c %s inner.zst) bytes"
+
+hyperfine --warmup 1 --runs 5 --style basic --export-json make.json \
+    -n "zdc make" "$MAKE" \
+    -n "zstd -3" "zstd -3 -T0 -q -f inner.bin -o inner.zst" \
+    -n "7zz zip AES-256 mx=1" --prepare "rm -f out.zip" \
+    "7zz a -tzip -mx=1 -mem=AES256 -pBenchPassword out.zip inner.bin"
+hyperfine --warmup 1 --runs 10 --style basic --export-json info.json \
+    -n "zdc info" "$ZDC info out.ZDC" \
+    -n "zstd -d" "zstd -d -q -c inner.zst"
+
+/usr/bin/time -v $MAKE 2>time.txt >/dev/null
+PEAK_KIB=$(sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt)
+
+mean() { jq -r --arg n "$2" '.results[] | select(.command == $n) | .mean' "$1"; }
+MAKE_S=$(mean make.json "zdc make")
+ZSTD_S=$(mean make.json "zstd -3")
+ZIP_S=$(mean make.json "7zz zip AES-256 mx=1")
+INFO_S=$(mean info.json "zdc info")
+UNZSTD_S=$(mean info.json "zstd -d")
+
+awk -v make="$MAKE_S" -v zstd="$ZSTD_S" -v zip="$ZIP_S" -v info="$INFO_S" \
+    -v unzstd="$UNZSTD_S" -v peak="$PEAK_KIB" -v stream="$STREAM" 'BEGIN {
+    verdict = "met"
+    r1 = make / zstd; r2 = zip / make; r3 = info / unzstd; r4 = peak * 1024 / stream
+    printf "\n%-44s %8s %8s  %s\n", "measure", "value", "target", "result"
+    printf "%-44s %8.2f %8s  %s\n", "zdc make / zstd -3 (time)", r1, "<= 1.3", (r1 <= 1.3 ? "met" : "MISSED")
+    printf "%-44s %8.2f %8s  %s\n", "7-Zip AES zip / zdc make (time)", r2, ">= 4", (r2 >= 4 ? "met" : "MISSED")
+    printf "%-44s %8.2f %8s  %s\n", "zdc info / zstd -d (time)", r3, "<= 1.5", (r3 <= 1.5 ? "met" : "MISSED")
+    printf "%-44s %8.2f %8s  %s\n", "zdc make peak memory / inner stream", r4, "<= 2.5", (r4 <= 2.5 ? "met" : "MISSED")
+    printf "\nzdc make %.3f s, zstd -3 %.3f s, 7-Zip %.3f s, zdc info %.3f s, zstd -d %.3f s, peak %.1f MiB\n",
+        make, zstd, zip, info, unzstd, peak / 1024
+}'
