@@ -2,9 +2,12 @@
 
 #include "dlfile/file_io.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,9 +76,28 @@ mode_t TargetMode(const std::filesystem::path& path) {
     return 0666 & ~mask;
 }
 
-} // namespace
+// Reads exactly n bytes unless the file ends first; returns how many, or -1 with errno.
+ssize_t ReadUpTo(int fd, std::uint8_t* to, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, to + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break; // shrank while being read: what is there is the file
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
 
-Result<Bytes> ReadWholeFile(const std::filesystem::path& path) {
+// The whole file in one read; with headSize, the first headSize bytes go to head and
+// the rest is returned, so that no byte is moved afterwards.
+Result<Bytes> ReadFileSplit(const std::filesystem::path& path, std::uint8_t* head,
+                            std::size_t headSize, std::size_t& headRead) {
+    headRead = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -85,33 +107,59 @@ Result<Bytes> ReadWholeFile(const std::filesystem::path& path) {
                          "Cannot read " + Quoted(path) + ": " + SystemReason(err) + ".");
     }
     FileDescriptor file(fd);
+    const auto failed = [&](const std::string& reason) {
+        return MakeError(ErrorCode::ReadFailed,
+                         "Cannot read " + Quoted(path) + ": " + reason + ".");
+    };
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return MakeError(ErrorCode::ReadFailed,
-                         "Cannot read " + Quoted(path) + ": " + SystemReason(errno) + ".");
+        return failed(SystemReason(errno));
     if (!S_ISREG(st.st_mode))
-        return MakeError(ErrorCode::ReadFailed, "Cannot read " + Quoted(path) + ": not a file.");
+        return failed("not a file");
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size > kMaxInputFileSize)
-        return MakeError(ErrorCode::ReadFailed,
-                         "Cannot read " + Quoted(path) + ": the file is larger than " +
-                             std::to_string(kMaxInputFileSize >> 20) + " MiB.");
-    Bytes bytes(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return MakeError(ErrorCode::ReadFailed,
-                             "Cannot read " + Quoted(path) + ": " + SystemReason(errno) + ".");
-        }
-        if (n == 0)
-            break; // shrank while being read: what is there is the file
-        done += static_cast<std::size_t>(n);
+        return failed("the file is larger than " + std::to_string(kMaxInputFileSize >> 20) +
+                      " MiB");
+    if (headSize > 0) {
+        const ssize_t got = ReadUpTo(fd, head, headSize);
+        if (got < 0)
+            return failed(SystemReason(errno));
+        headRead = static_cast<std::size_t>(got);
+        if (headRead < headSize)
+            return Bytes{};
     }
-    bytes.resize(done);
+    Bytes bytes =
+        FreshBytes(static_cast<std::size_t>(size - std::min<std::uint64_t>(size, headSize)));
+    const ssize_t got = ReadUpTo(fd, bytes.data(), bytes.size());
+    if (got < 0)
+        return failed(SystemReason(errno));
+    bytes.resize(static_cast<std::size_t>(got));
     return bytes;
+}
+
+} // namespace
+
+Bytes ReserveLarge(std::size_t capacity) {
+    Bytes bytes;
+    bytes.reserve(capacity);
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + capacity) & ~(kHuge - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    return bytes;
+}
+
+Bytes FreshBytes(std::size_t size) {
+    Bytes bytes = ReserveLarge(size);
+    bytes.resize(size);
+    return bytes;
+}
+
+Result<Bytes> ReadWholeFile(const std::filesystem::path& path) {
+    std::size_t headRead = 0;
+    return ReadFileSplit(path, nullptr, 0, headRead);
 }
 
 std::size_t ReadFileBytes(const std::filesystem::path& path, Bytes& dest) {
@@ -131,33 +179,32 @@ std::size_t ReadFileBytesAll(const std::filesystem::path& path, Bytes& dest) {
 }
 
 Result<Bytes> ReadFileVariant(const std::filesystem::path& path) {
-    auto read = ReadWholeFile(path);
+    std::array<std::uint8_t, kVariantHeadSize> head{};
+    std::size_t headRead = 0;
+    auto read = ReadFileSplit(path, head.data(), head.size(), headRead);
     if (!read)
         return read.error();
-    Bytes& bytes = *read;
     const auto bad = [&](const std::string& what) {
         return MakeError(ErrorCode::BadInput, "The packed input file " + Quoted(path) +
                                                   " cannot be used: " + what + ".");
     };
-    if (bytes.size() < kVariantHeadSize)
-        return bad("it is " + std::to_string(bytes.size()) +
+    if (headRead < kVariantHeadSize)
+        return bad("it is " + std::to_string(headRead) +
                    " bytes long, shorter than its 12-byte head");
-    const std::uint16_t type = ReadU16(bytes.data());
+    const std::uint16_t type = ReadU16(head.data());
     if (type != kVariantByteArray)
         return bad("its head does not mark a byte array (type word " + std::to_string(type) +
                    ", expected 8209)");
-    const std::uint16_t dims = ReadU16(bytes.data() + 2);
+    const std::uint16_t dims = ReadU16(head.data() + 2);
     if (dims != 1)
         return bad("its head declares " + std::to_string(dims) + " dimensions, expected 1");
-    const std::uint32_t count = ReadU32(bytes.data() + 4);
-    const std::int32_t lowerBound = ReadI32(bytes.data() + 8);
+    const std::uint32_t count = ReadU32(head.data() + 4);
+    const std::int32_t lowerBound = ReadI32(head.data() + 8);
     if (lowerBound != 0)
         return bad("its head declares lower bound " + std::to_string(lowerBound) + ", expected 0");
-    const std::size_t body = bytes.size() - kVariantHeadSize;
-    if (count != body)
+    if (count != read->size())
         return bad("its head declares " + std::to_string(count) + " bytes but " +
-                   std::to_string(body) + " follow it");
-    bytes.erase(bytes.begin(), bytes.begin() + kVariantHeadSize);
+                   std::to_string(read->size()) + " follow it");
     return read;
 }
 

@@ -2,6 +2,8 @@
 
 #include "dlfile/packing.h"
 
+#include "dlfile/file_io.h"
+
 #include <sodium.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -13,7 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <sys/mman.h>
 #include <thread>
 
 namespace kvr {
@@ -118,27 +119,6 @@ struct ZstdDCtxFree {
 
 std::string ZstdMessage(std::size_t code) {
     return ZSTD_getErrorName(code);
-}
-
-// An empty buffer with room for capacity bytes. Pages are only taken as the buffer grows
-// into them, and large buffers ask for huge pages: a fresh page costs more than the
-// bytes written into it.
-Bytes ReserveLarge(std::size_t capacity) {
-    Bytes bytes;
-    bytes.reserve(capacity);
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + capacity) & ~(kHuge - 1);
-    if (last > first)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    return bytes;
-}
-
-Bytes FreshBytes(std::size_t size) {
-    Bytes bytes = ReserveLarge(size);
-    bytes.resize(size);
-    return bytes;
 }
 
 // One zstd frame with content size and checksum, appended to out. The output grows as
