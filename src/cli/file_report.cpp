@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace kvr::cli {
@@ -82,11 +83,17 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
 
     // The content ID and the section hashes each read the whole stream once: two cores.
     std::string contentId;
-    std::thread idThread([&] { contentId = Sha256Hex(stream); });
+    std::thread idThread;
+    try {
+        idThread = std::thread([&] { contentId = Sha256Hex(stream); });
+    } catch (const std::system_error&) {
+        contentId = Sha256Hex(stream); // no second thread to be had: one after the other
+    }
     std::vector<std::string> sectionHashes;
     for (const StreamSection& s : file.layout.sections)
         sectionHashes.push_back(Sha256Hex(stream.subspan(s.start, s.length())));
-    idThread.join();
+    if (idThread.joinable())
+        idThread.join();
 
     ordered_json j;
     j["file"] = shownPath;

@@ -76,22 +76,31 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return kExitBad;
     }
 
-    if (makeCmd->parsed()) {
-        if (!programDir.empty())
-            make.programDir = programDir;
-        return RunMake(make, out, err);
+    auto runCommand = [&]() -> int {
+        if (makeCmd->parsed()) {
+            if (!programDir.empty())
+                make.programDir = programDir;
+            return RunMake(make, out, err);
+        }
+        if (infoCmd->parsed())
+            return RunInfo(infoFile, infoJson, out, err);
+        if (verifyCmd->parsed())
+            return RunVerify(verifyFile, out, err);
+        if (extractCmd->parsed())
+            return RunExtract(extractFile, extractDir, out, err);
+        if (diffCmd->parsed())
+            return RunDiff(diffA, diffB, out, err);
+        if (app.get_subcommand("pack")->parsed())
+            return RunPack(pack, out, err);
+        return RunUnpack(unpack, out, err);
+    };
+    try {
+        return runCommand();
+    } catch (const std::exception& e) {
+        // Out of memory or a file system fault: still one line and no half-written file.
+        err << "zdc: " << e.what() << '\n';
+        return kExitBad;
     }
-    if (infoCmd->parsed())
-        return RunInfo(infoFile, infoJson, out, err);
-    if (verifyCmd->parsed())
-        return RunVerify(verifyFile, out, err);
-    if (extractCmd->parsed())
-        return RunExtract(extractFile, extractDir, out, err);
-    if (diffCmd->parsed())
-        return RunDiff(diffA, diffB, out, err);
-    if (app.get_subcommand("pack")->parsed())
-        return RunPack(pack, out, err);
-    return RunUnpack(unpack, out, err);
 }
 
 } // namespace kvr::cli
