@@ -1,0 +1,166 @@
+#include "designer_fixture.h"
+
+#include "comm/comm_settings_location.h"
+#include "dlfile/download_file.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace kvr::test {
+
+int FakeMessages::Show(QWidget* owner, const QString& title, const QString& text, int flags) {
+    shown.push_back({title, text, flags});
+    lastOwner = owner;
+    if (answers.empty())
+        return IDOK;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+QString FakeFiles::GetOpenFileName(QWidget*, const QString& title, const QString& startFolder,
+                                   const QString& filter) {
+    opens.push_back({title, startFolder, filter});
+    if (openAnswers.empty())
+        return {};
+    const QString answer = openAnswers.front();
+    openAnswers.pop_front();
+    return answer;
+}
+
+QString FakeFiles::GetSaveFileName(QWidget*, const QString& title, const QString& startFolder,
+                                   const QString& presetName, const QString& filter) {
+    saves.push_back({title, startFolder, presetName, filter});
+    if (saveAnswers.empty())
+        return {};
+    const QString answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+void FakeCommDialog::ShowDialog(QWidget*, const CommDialogRequest& request) {
+    requests.push_back(request);
+    const std::filesystem::path ini =
+        request.settingsFolder / CommSettingsLocation::SettingsFileName();
+    settingsFileExistedAtShow = std::filesystem::exists(ini);
+    if (settingsText)
+        WriteFile(ini, *settingsText);
+    if (favoritesText)
+        WriteFile(request.settingsFolder / CommSettingsLocation::FavoritesFileName(),
+                  *favoritesText);
+}
+
+DesignerTest::DesignerTest()
+    : programDir(root / "program"), commFolder(root / "config" / "KorComGui2") {
+    std::filesystem::create_directories(programDir);
+}
+
+frmMain& DesignerTest::Start(const QString& commandLine) {
+    const MainServices services{messages,   files,    commDialog, links,
+                                programDir, helpFile, commFolder};
+    window = std::make_unique<frmMain>(services, commandLine);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+}
+
+QAction* DesignerTest::Tool(const QString& id) {
+    auto* action = window->findChild<QAction*>(id);
+    EXPECT_NE(action, nullptr) << id.toStdString();
+    return action;
+}
+
+QComboBox* DesignerTest::FamilyList() {
+    return window->findChild<QComboBox*>(QStringLiteral("cboPlcFamily"));
+}
+
+QWidget* DesignerTest::Control(const QString& name) {
+    auto* widget = window->findChild<QWidget*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+}
+
+QLabel* DesignerTest::Label(const QString& name) {
+    return qobject_cast<QLabel*>(Control(name));
+}
+
+void DesignerTest::Click(const QString& name) {
+    QWidget* widget = Control(name);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isEnabled()) << name.toStdString() << " is disabled";
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
+}
+
+void DesignerTest::Trigger(const QString& toolId) {
+    QAction* action = Tool(toolId);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled()) << toolId.toStdString() << " is disabled";
+    action->trigger();
+}
+
+void DesignerTest::PickFamily(const QString& listText) {
+    QComboBox* list = FamilyList();
+    const int index = list->findText(listText);
+    ASSERT_GE(index, 0) << listText.toStdString();
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+}
+
+void DesignerTest::PickPlcCommand(int index) {
+    auto* list = window->findChild<QComboBox*>(QStringLiteral("cboPlcCmd"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isEnabled());
+    list->setCurrentIndex(index);
+    Q_EMIT list->activated(index);
+}
+
+bool DesignerTest::Enabled(const QString& name) {
+    if (auto* action = window->findChild<QAction*>(name))
+        return action->isEnabled();
+    QWidget* widget = Control(name);
+    return widget && widget->isEnabled();
+}
+
+bool DesignerTest::Checked(const QString& name) {
+    auto* button = qobject_cast<QAbstractButton*>(Control(name));
+    return button && button->isChecked();
+}
+
+void DesignerTest::Browse(const QString& browseButton, const std::filesystem::path& path) {
+    files.openAnswers.push_back(Q(path));
+    Click(browseButton);
+}
+
+MakeOutcome DesignerTest::MakeFileAs(const std::filesystem::path& target) {
+    files.saveAnswers.push_back(Q(target));
+    return window->MakeFile(true);
+}
+
+QStringList DesignerTest::TakeMessages() {
+    QStringList texts;
+    for (const MessageRecord& record : messages.shown)
+        texts << record.text;
+    messages.shown.clear();
+    return texts;
+}
+
+bool DesignerTest::SaveCommandsEnabled(bool save, bool saveAs) {
+    return Enabled(QStringLiteral("ID_Save")) == save &&
+           Enabled(QStringLiteral("ID_SaveAs")) == saveAs &&
+           Enabled(QStringLiteral("cmdSaveFile")) == saveAs;
+}
+
+std::filesystem::path MakeDesignFile(clsProject project, const std::filesystem::path& programDir,
+                                     const std::filesystem::path& target) {
+    std::filesystem::create_directories(target.parent_path());
+    const Result<Bytes> made = MakeDownloadFile(project, programDir, target);
+    EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error().message);
+    return target;
+}
+
+QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+} // namespace kvr::test

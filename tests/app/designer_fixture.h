@@ -1,0 +1,132 @@
+#pragma once
+// The real main window with fake dialogs: every message, file dialog and settings dialog
+// is recorded and answered from a script.
+
+#include "app/main_window.h"
+#include "comm/dialog/comm_dialog_service.h"
+#include "support/fixtures.h"
+#include "ui/dialog_services.h"
+#include "ui/link_opener.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvr::test {
+
+struct MessageRecord {
+    QString title;
+    QString text;
+    int flags = 0;
+};
+
+class FakeMessages : public MessageService {
+public:
+    int Show(QWidget* owner, const QString& title, const QString& text, int flags) override;
+
+    std::vector<MessageRecord> shown;
+    std::deque<int> answers; // IDOK once they run out
+    QWidget* lastOwner = nullptr;
+};
+
+struct OpenRecord {
+    QString title, startFolder, filter;
+};
+struct SaveRecord {
+    QString title, startFolder, preset, filter;
+};
+
+class FakeFiles : public FileDialogService {
+public:
+    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                            const QString& filter) override;
+    QString GetSaveFileName(QWidget* parent, const QString& title, const QString& startFolder,
+                            const QString& presetName, const QString& filter) override;
+
+    std::deque<QString> openAnswers; // empty answer (cancel) once they run out
+    std::deque<QString> saveAnswers;
+    std::vector<OpenRecord> opens;
+    std::vector<SaveRecord> saves;
+};
+
+// Writes the scripted choice into the settings folder, as the real dialog does on OK.
+class FakeCommDialog : public CommDialogService {
+public:
+    void ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
+
+    std::optional<std::string> settingsText;  // KorComGui2.ini as the dialog leaves it
+    std::optional<std::string> favoritesText; // Eth_Favorites.nfv
+    std::vector<CommDialogRequest> requests;
+    bool settingsFileExistedAtShow = false;
+};
+
+class FakeLinks : public LinkOpener {
+public:
+    bool Open(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
+
+class DesignerTest : public ::testing::Test {
+protected:
+    DesignerTest();
+
+    // Starts the window with the command line, shown.
+    frmMain& Start(const QString& commandLine = {});
+
+    frmMain& W() { return *window; }
+    QAction* Tool(const QString& id);
+    QComboBox* FamilyList();
+    QWidget* Control(const QString& name); // anywhere in the window
+    QLabel* Label(const QString& name);
+    // Presses a push button, check box or value label of the window as a user does.
+    void Click(const QString& name);
+    void Trigger(const QString& toolId);
+    // Picks the family list entry with this text as a user does.
+    void PickFamily(const QString& listText);
+    // Picks an after-download command in the hosted editor.
+    void PickPlcCommand(int index);
+    bool Enabled(const QString& name);
+    bool Checked(const QString& name);
+
+    // Browses the slot of browseButton and answers the dialog with path.
+    void Browse(const QString& browseButton, const std::filesystem::path& path);
+    // Makes the file through "Make File", answering Save As with target.
+    MakeOutcome MakeFileAs(const std::filesystem::path& target);
+
+    // Texts of the messages shown so far; clears the record.
+    QStringList TakeMessages();
+    bool SaveCommandsEnabled(bool save, bool saveAs);
+
+    TempDir root;
+    std::filesystem::path programDir;
+    std::filesystem::path commFolder;
+    std::filesystem::path helpFile; // empty: no help page
+    FakeMessages messages;
+    FakeFiles files;
+    FakeCommDialog commDialog;
+    FakeLinks links;
+    std::unique_ptr<frmMain> window;
+};
+
+// A .ZDC file made by the core from project, for tests that open files.
+std::filesystem::path MakeDesignFile(clsProject project, const std::filesystem::path& programDir,
+                                     const std::filesystem::path& target);
+
+QString Q(const std::filesystem::path& path);
+
+} // namespace kvr::test
