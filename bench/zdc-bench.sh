@@ -81,34 +81,42 @@ STREAM=$(stat -c %s inner.bin)
 echo "inner stream: $STREAM bytes; out.ZDC: $(stat -c %s out.ZDC) bytes;" \
     "zstd -3: $(stat -c %s inner.zst) bytes"
 
-hyperfine --warmup 1 --runs 5 --style basic --export-json make.json \
+hyperfine -N --warmup 1 --runs 5 --style basic --export-json make.json \
     -n "zdc make" "$MAKE" \
     -n "zstd -3" "zstd -3 -T0 -q -f inner.bin -o inner.zst" \
     -n "7zz zip AES-256 mx=1" --prepare "rm -f out.zip" \
     "7zz a -tzip -mx=1 -mem=AES256 -pBenchPassword out.zip inner.bin"
-hyperfine --warmup 1 --runs 10 --style basic --export-json info.json \
+hyperfine -N --warmup 1 --runs 10 --style basic --export-json info.json \
     -n "zdc info" "$ZDC info out.ZDC" \
     -n "zstd -d" "zstd -d -q -c inner.zst"
 
 /usr/bin/time -v $MAKE 2>time.txt >/dev/null
 PEAK_KIB=$(sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt)
 
-mean() { jq -r --arg n "$2" '.results[] | select(.command == $n) | .mean' "$1"; }
-MAKE_S=$(mean make.json "zdc make")
-ZSTD_S=$(mean make.json "zstd -3")
-ZIP_S=$(mean make.json "7zz zip AES-256 mx=1")
-INFO_S=$(mean info.json "zdc info")
-UNZSTD_S=$(mean info.json "zstd -d")
+field() { jq -r --arg n "$2" --arg f "$3" '.results[] | select(.command == $n) | .[$f]' "$1"; }
+cpu() { echo "$(field "$1" "$2" user) $(field "$1" "$2" system)" | awk '{ print $1 + $2 }'; }
+MAKE_S=$(field make.json "zdc make" mean)
+ZSTD_S=$(field make.json "zstd -3" mean)
+ZIP_S=$(field make.json "7zz zip AES-256 mx=1" mean)
+INFO_S=$(field info.json "zdc info" mean)
+UNZSTD_S=$(field info.json "zstd -d" mean)
+MAKE_C=$(cpu make.json "zdc make")
+ZSTD_C=$(cpu make.json "zstd -3")
+ZIP_C=$(cpu make.json "7zz zip AES-256 mx=1")
+INFO_C=$(cpu info.json "zdc info")
+UNZSTD_C=$(cpu info.json "zstd -d")
 
+# Wall-clock time decides the targets; CPU time (user + system) is shown beside it because
+# it moves far less when other work shares the machine.
 awk -v make="$MAKE_S" -v zstd="$ZSTD_S" -v zip="$ZIP_S" -v info="$INFO_S" \
-    -v unzstd="$UNZSTD_S" -v peak="$PEAK_KIB" -v stream="$STREAM" 'BEGIN {
-    verdict = "met"
+    -v unzstd="$UNZSTD_S" -v cmake="$MAKE_C" -v czstd="$ZSTD_C" -v czip="$ZIP_C" \
+    -v cinfo="$INFO_C" -v cunzstd="$UNZSTD_C" -v peak="$PEAK_KIB" -v stream="$STREAM" 'BEGIN {
     r1 = make / zstd; r2 = zip / make; r3 = info / unzstd; r4 = peak * 1024 / stream
-    printf "\n%-44s %8s %8s  %s\n", "measure", "value", "target", "result"
-    printf "%-44s %8.2f %8s  %s\n", "zdc make / zstd -3 (time)", r1, "<= 1.3", (r1 <= 1.3 ? "met" : "MISSED")
-    printf "%-44s %8.2f %8s  %s\n", "7-Zip AES zip / zdc make (time)", r2, ">= 4", (r2 >= 4 ? "met" : "MISSED")
-    printf "%-44s %8.2f %8s  %s\n", "zdc info / zstd -d (time)", r3, "<= 1.5", (r3 <= 1.5 ? "met" : "MISSED")
-    printf "%-44s %8.2f %8s  %s\n", "zdc make peak memory / inner stream", r4, "<= 2.5", (r4 <= 2.5 ? "met" : "MISSED")
-    printf "\nzdc make %.3f s, zstd -3 %.3f s, 7-Zip %.3f s, zdc info %.3f s, zstd -d %.3f s, peak %.1f MiB\n",
-        make, zstd, zip, info, unzstd, peak / 1024
+    printf "\n%-38s %8s %8s %8s  %s\n", "measure", "wall", "cpu", "target", "result"
+    printf "%-38s %8.2f %8.2f %8s  %s\n", "zdc make / zstd -3", r1, cmake / czstd, "<= 1.3", (r1 <= 1.3 ? "met" : "MISSED")
+    printf "%-38s %8.2f %8.2f %8s  %s\n", "7-Zip AES zip / zdc make", r2, czip / cmake, ">= 4", (r2 >= 4 ? "met" : "MISSED")
+    printf "%-38s %8.2f %8.2f %8s  %s\n", "zdc info / zstd -d", r3, cinfo / cunzstd, "<= 1.5", (r3 <= 1.5 ? "met" : "MISSED")
+    printf "%-38s %8.2f %8s %8s  %s\n", "zdc make peak memory / inner stream", r4, "", "<= 2.5", (r4 <= 2.5 ? "met" : "MISSED")
+    printf "\nwall (cpu) seconds: zdc make %.3f (%.3f), zstd -3 %.3f (%.3f), 7-Zip %.3f (%.3f),\n", make, cmake, zstd, czstd, zip, czip
+    printf "zdc info %.3f (%.3f), zstd -d %.3f (%.3f); zdc make peak memory %.1f MiB\n", info, cinfo, unzstd, cunzstd, peak / 1024
 }'
