@@ -102,6 +102,16 @@ void BM_PackStreamOnly(benchmark::State& state) {
     Report(state, f);
 }
 
+// Packing without the password: the compression path without the sealing.
+void BM_PackPlainOnly(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        auto packed = kvr::Pack(f.stream, "");
+        benchmark::DoNotOptimize(packed->data());
+    }
+    Report(state, f);
+}
+
 void BM_UnpackOnly(benchmark::State& state) {
     Fixture& f = TheFixture();
     const std::string password = kvr::DownloadPassword();
@@ -167,9 +177,10 @@ BENCHMARK(BM_ZstdCompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ZstdDecompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-BENCHMARK(BM_BuildStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PackStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UnpackOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LoadStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PackStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PackPlainOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_UnpackOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LoadStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -15,8 +15,8 @@ inline constexpr std::uint64_t kMaxInputFileSize = 1ull << 30;
 // A zero-filled buffer of size bytes. Large ones ask the system for huge pages: on
 // many machines a fresh page costs more than filling it.
 Bytes FreshBytes(std::size_t size);
-// An empty buffer with room for capacity bytes, with the same advice.
-Bytes ReserveLarge(std::size_t capacity);
+// Asks for huge pages for the whole 2 MiB pages inside [data, data + size).
+void AdviseHugePages(const void* data, std::size_t size);
 
 // The file's bytes; NotFound when missing, ReadFailed when unreadable or above the cap.
 Result<Bytes> ReadWholeFile(const std::filesystem::path& path);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 
@@ -121,10 +122,10 @@ std::string ZstdMessage(std::size_t code) {
     return ZSTD_getErrorName(code);
 }
 
-// One zstd frame with content size and checksum, appended to out. The output grows as
-// the frame is written, and the frame's digest is taken on the way (the sealing needs it).
-Result<void> CompressInto(ByteView data, Bytes& out, int workers,
-                          crypto_generichash_blake2b_state* digest) {
+// One zstd frame with content size and checksum, written to out (of ZSTD_compressBound
+// bytes); returns its size.
+Result<std::size_t> CompressInto(ByteView data, std::uint8_t* out, std::size_t capacity,
+                                 int workers) {
     std::unique_ptr<ZSTD_CCtx, ZstdCCtxFree> cctx(ZSTD_createCCtx());
     if (!cctx)
         return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
@@ -135,26 +136,10 @@ Result<void> CompressInto(ByteView data, Bytes& out, int workers,
     // threads refuses the setting and packs in this thread: still a valid frame, but
     // not necessarily the same bytes.
     ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, std::max(1, workers));
-    ZSTD_CCtx_setPledgedSrcSize(cctx.get(), data.size());
-
-    const std::size_t step = std::max<std::size_t>(ZSTD_CStreamOutSize(), 1u << 20);
-    ZSTD_inBuffer in{data.data(), data.size(), 0};
-    for (;;) {
-        const std::size_t written = out.size();
-        // Never beyond the reserved room, so the buffer never moves.
-        out.resize(std::min(out.capacity(), written + step));
-        if (out.size() == written)
-            return MakeError(ErrorCode::BadContainer, "Packing failed: the output overflowed.");
-        ZSTD_outBuffer o{out.data() + written, out.size() - written, 0};
-        const std::size_t r = ZSTD_compressStream2(cctx.get(), &o, &in, ZSTD_e_end);
-        out.resize(written + o.pos);
-        if (ZSTD_isError(r))
-            return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(r) + ".");
-        if (digest != nullptr)
-            crypto_generichash_blake2b_update(digest, out.data() + written, o.pos);
-        if (r == 0)
-            return {};
-    }
+    const std::size_t n = ZSTD_compress2(cctx.get(), out, capacity, data.data(), data.size());
+    if (ZSTD_isError(n))
+        return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(n) + ".");
+    return n;
 }
 
 // The frame must be exactly one frame that declares the expected size.
@@ -344,16 +329,15 @@ void WriteHeaderStart(std::uint8_t* h, std::uint16_t flags, std::uint64_t length
 
 // Salt and nonce come from the packed bytes and the password, never from chance, so the
 // same input always gives the same file and different inputs get different nonces.
-// out holds the header and the frame; digest is the frame's unkeyed BLAKE2b-256.
-Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& digest,
-                  const std::string& password) {
-    const std::size_t frameSize = out.size() - kSealedHeaderSize;
-    out.resize(out.size() + kTagSize); // within the reserved room: the buffer stays put
+// Writes the sealed form of frame behind the header at out (out holds the header, the
+// frame's room and the tag's room).
+Result<void> Seal(Bytes& out, ByteView frame, const std::string& password) {
     std::uint8_t* h = out.data();
-    std::uint8_t* frame = h + kSealedHeaderSize;
     WriteU32(h + kOffOpsLimit, kOpsLimit);
     WriteU32(h + kOffMemLimitKiB, kMemLimitKiB);
 
+    std::array<std::uint8_t, kDigestSize> digest{};
+    Blake2b(digest.data(), digest.size(), frame.data(), frame.size(), nullptr, 0, Personal{});
     std::array<std::uint8_t, kDigestSize> passwordKey{};
     Blake2b(passwordKey.data(), passwordKey.size(),
             reinterpret_cast<const std::uint8_t*>(password.data()), password.size(), nullptr, 0,
@@ -374,9 +358,9 @@ Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& diges
     crypto_generichash_blake2b_final(&state, h + kOffNonce, kNonceSize);
 
     unsigned long long sealedSize = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(frame, &sealedSize, frame, frameSize, h,
-                                               kSealedHeaderSize, nullptr, h + kOffNonce,
-                                               keys.cipher.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(h + kSealedHeaderSize, &sealedSize, frame.data(),
+                                               frame.size(), h, kSealedHeaderSize, nullptr,
+                                               h + kOffNonce, keys.cipher.data());
     return {};
 }
 
@@ -408,20 +392,26 @@ Result<Bytes> Pack(ByteView data, const std::string& password, int workers) {
     const std::size_t headerSize = sealed ? kSealedHeaderSize : kPlainHeaderSize;
     const std::size_t tagSize = sealed ? kTagSize : 0;
 
-    Bytes out = ReserveLarge(headerSize + ZSTD_compressBound(data.size()) + tagSize);
-    out.resize(headerSize);
+    // The frame goes to scratch room whose unused pages are never touched; sealing (or a
+    // copy) then writes it behind the header in the buffer of the exact size.
+    const std::size_t bound = ZSTD_compressBound(data.size());
+    std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[bound]);
+    if (!scratch)
+        return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
+    AdviseHugePages(scratch.get(), bound);
+    auto frameSize = CompressInto(data, scratch.get(), bound, workers);
+    if (!frameSize)
+        return frameSize.error();
+    const ByteView frame(scratch.get(), *frameSize);
+
+    Bytes out = FreshBytes(headerSize + frame.size() + tagSize);
     WriteHeaderStart(out.data(), sealed ? kFlagSealed : 0, data.size());
-    // Compress straight behind the header and seal in place: no copy of the payload.
-    crypto_generichash_blake2b_state state;
-    crypto_generichash_blake2b_init(&state, nullptr, 0, kDigestSize);
-    if (auto c = CompressInto(data, out, workers, sealed ? &state : nullptr); !c)
-        return c.error();
-    if (sealed) {
-        std::array<std::uint8_t, kDigestSize> digest{};
-        crypto_generichash_blake2b_final(&state, digest.data(), digest.size());
-        if (auto sealing = Seal(out, digest, password); !sealing)
-            return sealing.error();
+    if (!sealed) {
+        std::copy(frame.begin(), frame.end(), out.begin() + kPlainHeaderSize);
+        return out;
     }
+    if (auto sealing = Seal(out, frame, password); !sealing)
+        return sealing.error();
     return out;
 }
 
