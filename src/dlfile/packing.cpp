@@ -122,21 +122,37 @@ std::string ZstdMessage(std::size_t code) {
     return ZSTD_getErrorName(code);
 }
 
+// One context of each kind per thread, kept between calls: a fresh multi-threaded context
+// starts its threads and fills its buffers anew each time. Reset before every use.
+ZSTD_CCtx* CompressionContext() {
+    thread_local std::unique_ptr<ZSTD_CCtx, ZstdCCtxFree> cctx(ZSTD_createCCtx());
+    if (cctx)
+        ZSTD_CCtx_reset(cctx.get(), ZSTD_reset_session_and_parameters);
+    return cctx.get();
+}
+
+ZSTD_DCtx* DecompressionContext() {
+    thread_local std::unique_ptr<ZSTD_DCtx, ZstdDCtxFree> dctx(ZSTD_createDCtx());
+    if (dctx)
+        ZSTD_DCtx_reset(dctx.get(), ZSTD_reset_session_and_parameters);
+    return dctx.get();
+}
+
 // One zstd frame with content size and checksum, written to out (of ZSTD_compressBound
 // bytes); returns its size.
 Result<std::size_t> CompressInto(ByteView data, std::uint8_t* out, std::size_t capacity,
                                  int workers) {
-    std::unique_ptr<ZSTD_CCtx, ZstdCCtxFree> cctx(ZSTD_createCCtx());
-    if (!cctx)
+    ZSTD_CCtx* const cctx = CompressionContext();
+    if (cctx == nullptr)
         return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kPackLevel);
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_contentSizeFlag, 1);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kPackLevel);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1);
     // Any worker count of one or more gives the same frame. A library built without
     // threads refuses the setting and packs in this thread: still a valid frame, but
     // not necessarily the same bytes.
-    ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, std::max(1, workers));
-    const std::size_t n = ZSTD_compress2(cctx.get(), out, capacity, data.data(), data.size());
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, std::max(1, workers));
+    const std::size_t n = ZSTD_compress2(cctx, out, capacity, data.data(), data.size());
     if (ZSTD_isError(n))
         return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(n) + ".");
     return n;
@@ -196,13 +212,13 @@ Result<Bytes> DecompressGrowing(ZSTD_DCtx* dctx, ByteView frame, std::size_t dec
 Result<Bytes> Decompress(ByteView frame, std::uint64_t declared) {
     if (auto checked = CheckFrame(frame, declared); !checked)
         return checked.error();
-    std::unique_ptr<ZSTD_DCtx, ZstdDCtxFree> dctx(ZSTD_createDCtx());
-    if (!dctx)
+    ZSTD_DCtx* const dctx = DecompressionContext();
+    if (dctx == nullptr)
         return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
     const auto size = static_cast<std::size_t>(declared);
     if (declared <= kTrustedSize || declared / kTrustedRatio <= frame.size())
-        return DecompressTrusted(dctx.get(), frame, size);
-    return DecompressGrowing(dctx.get(), frame, size);
+        return DecompressTrusted(dctx, frame, size);
+    return DecompressGrowing(dctx, frame, size);
 }
 
 // Opening a sealed container: a helper thread decrypts 1 MiB chunks into the frame buffer
@@ -273,14 +289,14 @@ private:
     }
 
     Result<Bytes> DecompressAsDecrypted(std::size_t declared) {
-        std::unique_ptr<ZSTD_DCtx, ZstdDCtxFree> dctx(ZSTD_createDCtx());
-        if (!dctx)
+        ZSTD_DCtx* const dctx = DecompressionContext();
+        if (dctx == nullptr)
             return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
         // Decompress straight into the result: the output buffer never moves.
         const bool stable =
-            !ZSTD_isError(ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_experimentalParam2, 1));
+            !ZSTD_isError(ZSTD_DCtx_setParameter(dctx, ZSTD_d_experimentalParam2, 1));
         if (stable)
-            ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, 31);
+            ZSTD_DCtx_setParameter(dctx, ZSTD_d_windowLogMax, 31);
         Bytes out = FreshBytes(declared);
         ZSTD_outBuffer o{out.data(), out.size(), 0};
         ZSTD_inBuffer in{frame_.get(), 0, 0};
@@ -290,7 +306,7 @@ private:
                 in.size = WaitFor(in.size);
             const std::size_t inBefore = in.pos;
             const std::size_t outBefore = o.pos;
-            r = ZSTD_decompressStream(dctx.get(), &o, &in);
+            r = ZSTD_decompressStream(dctx, &o, &in);
             if (ZSTD_isError(r))
                 return Bad("The packed data is damaged: " + ZstdMessage(r) + ".");
             if (r == 0)
