@@ -63,8 +63,10 @@ void frmMain::HostFamilyEditor() {
         delete hosted_.data();
     }
     hosted_ = CreateFamilyEditor(editorName, *this, idCurrForm_);
-    if (hosted_)
+    if (hosted_) {
         currFormLayout_->addWidget(hosted_);
+        hosted_->show();
+    }
     switching_ = false;
     FitToEditor();
 }
@@ -72,10 +74,17 @@ void frmMain::HostFamilyEditor() {
 void frmMain::FitToEditor() {
     if (isMaximized() || isFullScreen())
         return;
+    // The exchange of editors is laid out at once, not on the next event, so that the
+    // window takes the new editor's size right away.
     if (hosted_)
-        hosted_->adjustSize();
-    centralWidget()->layout()->activate();
-    layout()->activate();
+        hosted_->updateGeometry();
+    idCurrForm_->updateGeometry();
+    centralWidget()->updateGeometry();
+    for (QLayout* level :
+         {static_cast<QLayout*>(currFormLayout_), centralWidget()->layout(), layout()}) {
+        level->invalidate();
+        level->activate();
+    }
     resize(sizeHint().expandedTo(minimumSizeHint()));
 }
 

@@ -31,7 +31,8 @@ const QString kUntitled = u"Untitled.ZDC"_s;
 
 frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidget* parent)
     : QMainWindow(parent), services_(services), project_(std::make_unique<clsProject>()),
-      fonts_(FontTable::FromDesktop()), help_(services.helpFile) {
+      fonts_(FontTable::FromDesktop()), help_(services.helpFile), tmrOnLoad_(this),
+      winsock1_(this) {
     setObjectName(u"frmMain"_s);
     designFileName_ = kUntitled;
     designFolder_ = QString::fromStdString(services_.programDir.string());

@@ -1,0 +1,236 @@
+#include "../ui/modal_helper.h"
+#include "../ui/qt_printers.h"
+#include "allowed_ids/allowed_ids_window.h"
+#include "designer_fixture.h"
+#include "dlfile/download_file.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr::test {
+namespace {
+
+std::string Ini(const std::string& body) {
+    return "[KorComGui2]\n" + body;
+}
+
+struct CommCase {
+    const char* name;
+    const char* keyword;
+    std::string settings;
+    std::optional<std::string> favorites;
+    bool forced;
+    const char* description;
+    const char* message; // nullptr: none
+    int storedType;      // ConnectionType of the project's record afterwards
+    bool bootUsable;     // boot row of a colour editor
+};
+
+class CommSettingsTest : public DesignerTest, public ::testing::WithParamInterface<CommCase> {};
+
+TEST_P(CommSettingsTest, TakesTheDialogsChoice) {
+    const CommCase& c = GetParam();
+    Start(u"/t:"_s + QString::fromLatin1(c.keyword));
+    commDialog.settingsText = c.settings;
+    commDialog.favoritesText = c.favorites;
+    Click(u"chkCommSettings"_s);
+
+    ASSERT_EQ(commDialog.requests.size(), 1u);
+    const CommDialogRequest& request = commDialog.requests[0];
+    EXPECT_EQ(request.settingsFolder, commFolder);
+    EXPECT_TRUE(commDialog.settingsFileExistedAtShow); // created empty when missing
+    EXPECT_EQ(request.socket, W().findChild<QTcpSocket*>(u"Winsock1"_s));
+    EXPECT_EQ(request.k40Family, W().Project().PlcType() == ePT_K40_LARK);
+    EXPECT_EQ(request.enhancedFamily, IsEnhancedFamily(W().Project().PlcType()));
+
+    EXPECT_EQ(W().Project().DoNotSetComm, c.forced);
+    EXPECT_EQ(Checked(u"chkCommSettings"_s), c.forced);
+    EXPECT_EQ(Label(u"lblCommSettings"_s)->text(), QString::fromLatin1(c.description));
+    EXPECT_EQ(W().Project().GetCommSettings().ConnectionType, c.storedType);
+    if (c.message) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(messages.shown[0].flags, MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    if (W().frnCurrentForm() == u"frmDluClr"_s) {
+        EXPECT_EQ(Enabled(u"cmdBrowseBoot"_s), c.bootUsable);
+        EXPECT_EQ(Enabled(u"lblFpgaFile"_s), c.bootUsable);
+    }
+    EXPECT_TRUE(W().IsModified());
+    EXPECT_TRUE(W().FavoritesTaken());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, CommSettingsTest,
+    ::testing::Values(
+        CommCase{"NoSectionGivesDefaults",
+                 "Q870",
+                 "",
+                 {},
+                 true,
+                 "COM 1, 9600, Direct Connection",
+                 nullptr,
+                 0,
+                 true},
+        CommCase{"SerialWithNetworkId",
+                 "Q870",
+                 Ini("Baudrate=57600\nNetworkID=12\n"),
+                 {},
+                 true,
+                 "COM 1, 57600, Net ID = 12",
+                 nullptr,
+                 0,
+                 false},
+        CommCase{"EthernetWithFavorites", "Q870", Ini("ConnectionType=1\n"), "fav list", true,
+                 "Ethernet connection, index in favorites: 1", nullptr, 1, false},
+        CommCase{"EthernetWithoutFavorites", "Q870", Ini("ConnectionType=1\n"), "", false, "",
+                 nullptr, 1, true},
+        CommCase{"EthernetForK40", "K40_LARK", Ini("ConnectionType=1\n"), "fav", true,
+                 "Ethernet connection, index in favorites: 1", nullptr, 1, true},
+        CommCase{"EthernetForQ210", "Q210", Ini("ConnectionType=1\n"), "fav", false, "",
+                 "Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10 PLC families", 1,
+                 true},
+        CommCase{"Listen",
+                 "Q870",
+                 Ini("ConnectionType=2\n"),
+                 {},
+                 false,
+                 "",
+                 "Invalid Connection Type: 'TCP/IP (Listen)'",
+                 0,
+                 true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(CommSettingsTest, ListenKeepsTheEarlierRecordAndClearingStoresZeros) {
+    Start();
+    commDialog.settingsText = Ini("Baudrate=19200\nCommPort=3\n");
+    Click(u"chkCommSettings"_s);
+    ASSERT_EQ(W().Project().GetCommSettings().Baudrate, 19200);
+    Click(u"chkCommSettings"_s); // cleared
+    EXPECT_EQ(W().Project().GetCommSettings(), CommSettings{});
+    EXPECT_FALSE(W().Project().DoNotSetComm);
+    EXPECT_TRUE(Label(u"lblCommSettings"_s)->text().isEmpty());
+    EXPECT_EQ(commDialog.requests.size(), 1u); // clearing asks nothing
+
+    Click(u"chkCommSettings"_s);
+    commDialog.settingsText = Ini("ConnectionType=2\nBaudrate=38400\n");
+    Click(u"chkCommSettings"_s); // cleared again
+    Click(u"chkCommSettings"_s); // TCP/IP (Listen)
+    EXPECT_EQ(W().Project().GetCommSettings(), CommSettings{});
+    EXPECT_FALSE(Checked(u"chkCommSettings"_s));
+}
+
+TEST_F(CommSettingsTest, ForcedEthernetEmptiesSerialOnlySlotsUntilCleared) {
+    const FullDesign full = MakeFullDesign(ePT_Q870, root / "made");
+    programDir = full.programDir;
+    Start();
+    Browse(u"cmdBrowseBoot"_s, full.project.BootFileName);
+    commDialog.settingsText = Ini("ConnectionType=1\n");
+    commDialog.favoritesText = "favourites";
+    Click(u"chkCommSettings"_s);
+    EXPECT_TRUE(W().Project().BootFileName.empty());
+    EXPECT_TRUE(Label(u"lblBootFile"_s)->text().isEmpty());
+    EXPECT_FALSE(Enabled(u"cmdBrowseBoot"_s));
+    EXPECT_EQ(W().EthFavorites(), ToBytes("favourites"));
+
+    Click(u"chkCommSettings"_s);
+    EXPECT_TRUE(Enabled(u"cmdBrowseBoot"_s));
+    EXPECT_TRUE(Enabled(u"cmdClearFpga"_s));
+}
+
+TEST_F(CommSettingsTest, ValueTheRecordCannotHoldIsRefusedAndChangesNothing) {
+    Start();
+    commDialog.settingsText = Ini("Baudrate=fast\n");
+    Click(u"chkCommSettings"_s);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(u"Baudrate"_s))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].flags, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_FALSE(W().Project().DoNotSetComm);
+    EXPECT_FALSE(Checked(u"chkCommSettings"_s));
+    EXPECT_FALSE(W().IsModified());
+}
+
+class AllowedIdsTest : public DesignerTest {
+protected:
+    // Opens the allowed-IDs window, types and adds each ID, then presses finish.
+    void EditIds(const QStringList& ids, const QString& finish) {
+        WhenModalShows([ids, finish](QWidget* modal) {
+            auto* entry = modal->findChild<QLineEdit*>(u"txtPlcID"_s);
+            auto* add = modal->findChild<QPushButton*>(u"cmdAdd"_s);
+            ASSERT_TRUE(entry && add);
+            for (const QString& id : ids) {
+                QTest::keyClicks(entry, id);
+                QTest::mouseClick(add, Qt::LeftButton);
+            }
+            if (finish == u"Escape"_s)
+                QTest::keyClick(entry, Qt::Key_Escape);
+            else
+                QTest::mouseClick(modal->findChild<QPushButton*>(finish), Qt::LeftButton);
+        });
+        Click(u"cmdSetPlcIds"_s);
+    }
+    QString Picture() { return Control(u"cmdSetPlcIds"_s)->property("picture").toString(); }
+};
+
+TEST_F(AllowedIdsTest, OkStoresTheListAndLocksWithoutSettingTheFlag) {
+    Start();
+    EXPECT_EQ(Picture(), u"unlocked"_s);
+    EditIds({u"1"_s, u"4294967295"_s}, u"cmdOk"_s);
+    EXPECT_EQ(W().AllowedPlcIds(), (Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Picture(), u"locked"_s);
+    EXPECT_FALSE(W().IsModified());
+    // A refill keeps showing the list the next file will carry.
+    Click(u"chkSyncRTC"_s);
+    EXPECT_EQ(Picture(), u"locked"_s);
+}
+
+TEST_F(AllowedIdsTest, CancelKeepsTheListAndEscapeKeepsTheWindowsRows) {
+    Start();
+    EditIds({u"7"_s}, u"cmdCancel"_s);
+    EXPECT_TRUE(W().AllowedPlcIds().empty());
+    EXPECT_EQ(Picture(), u"unlocked"_s);
+
+    EditIds({u"8"_s}, u"Escape"_s);
+    EXPECT_TRUE(W().AllowedPlcIds().empty());
+    // Reopened: the row typed before Escape is still there; OK stores it.
+    int rows = -1;
+    WhenModalShows([&rows](QWidget* modal) {
+        rows = modal->findChild<QTableWidget*>(u"VLTGrid"_s)->rowCount();
+        QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdOk"_s), Qt::LeftButton);
+    });
+    Click(u"cmdSetPlcIds"_s);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(W().AllowedPlcIds(), (Bytes{8, 0, 0, 0}));
+}
+
+TEST_F(AllowedIdsTest, NewKeepsTheListForTheNextFileAndDropsTheFavourites) {
+    Start();
+    EditIds({u"305419896"_s}, u"cmdOk"_s); // 0x12345678
+    commDialog.settingsText = Ini("ConnectionType=1\n");
+    commDialog.favoritesText = "favourites";
+    Click(u"chkCommSettings"_s);
+    ASSERT_FALSE(W().EthFavorites().empty());
+
+    Trigger(u"ID_New"_s);
+    EXPECT_TRUE(W().EthFavorites().empty());
+    EXPECT_EQ(W().AllowedPlcIds(), (Bytes{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(Picture(), u"locked"_s);
+
+    Browse(u"cmdAppBrowse"_s, WriteFile(root / "APP.QDF", MakeEnhancedAppImage()));
+    ASSERT_EQ(MakeFileAs(root / "ids.ZDC"), MakeOutcome::Made);
+    clsProject made;
+    ASSERT_TRUE(OpenDownloadFile(root / "ids.ZDC", made).ok());
+    EXPECT_EQ(made.AllowedPlcIds(), (Bytes{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_TRUE(made.EthFavorites().size() < 2);
+}
+
+} // namespace
+} // namespace kvr::test
