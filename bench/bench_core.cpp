@@ -170,6 +170,25 @@ void BM_ZstdDecompress(benchmark::State& state) {
     Report(state, f);
 }
 
+// Not a target reference: decompression alone into a new buffer each time, as any open
+// must produce one. Shows how much of the open figure is the cost of fresh memory.
+void BM_ZstdDecompressFreshBuffer(benchmark::State& state) {
+    Fixture& f = TheFixture();
+    Bytes frame(ZSTD_compressBound(f.stream.size()));
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), f.stream.data(), f.stream.size(),
+                               kvr::kPackLevel));
+    std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    for (auto _ : state) {
+        Bytes out(f.stream.size());
+        const std::size_t n =
+            ZSTD_decompressDCtx(dctx.get(), out.data(), out.size(), frame.data(), frame.size());
+        if (ZSTD_isError(n))
+            state.SkipWithError(ZSTD_getErrorName(n));
+        benchmark::DoNotOptimize(out.data());
+    }
+    Report(state, f);
+}
+
 } // namespace
 
 BENCHMARK(BM_Make)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -177,6 +196,7 @@ BENCHMARK(BM_ZstdCompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ZstdDecompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+BENCHMARK(BM_ZstdDecompressFreshBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_BuildStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PackStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PackPlainOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
