@@ -43,7 +43,6 @@ frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidg
     tmrOnLoad_.setSingleShot(true);
     tmrOnLoad_.setInterval(200);
     connect(&tmrOnLoad_, &QTimer::timeout, this, &frmMain::OnStartupTimer);
-    tmrOnLoad_.start();
     winsock1_.setObjectName(u"Winsock1"_s);
 
     InitMainWindow();
@@ -51,11 +50,14 @@ frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidg
     showHelp_ = !ParseCommandLine(commandLine.trimmed());
     HostFamilyEditor();
     ShowProject();
+    // Counted from the end of the load: a message the load shows cannot swallow it.
+    tmrOnLoad_.start();
 }
 
 frmMain::~frmMain() {
-    // The editor calls back into this window: it goes first.
+    // Both call back into this window or hold its state: they go first.
     delete hosted_.data();
+    delete allowedIdsWindow_;
 }
 
 void frmMain::BuildToolBar() {

@@ -95,6 +95,23 @@ TEST_F(DesignCommandsTest, FlagAndSaveCommandsThroughASession) {
     ASSERT_TRUE(OpenDownloadFile(root / "out" / "a.ZDC", reopened).ok());
     EXPECT_TRUE(reopened.SyncRTC);
     EXPECT_GE(std::filesystem::last_write_time(root / "out" / "a.ZDC"), before);
+
+    // Save As asks even for a named design; cancelled, nothing changes.
+    Trigger(u"ID_SaveAs"_s);
+    ASSERT_EQ(files.saves.size(), 2u);
+    EXPECT_EQ(files.saves[1].preset, u"a.ZDC"_s);
+    EXPECT_EQ(files.saves[1].startFolder, Q(root / "out"));
+    EXPECT_EQ(W().windowTitle(), u"KorVadovava Rozodaze - a.ZDC"_s);
+}
+
+TEST_F(DesignCommandsTest, ClassicOsWithoutFontsCannotBeSaved) {
+    const FullDesign full = Inputs(ePT_Q6XX);
+    Start(u"/t:Q6XX"_s);
+    Browse(u"cmdOsBrowse"_s, full.project.OsFileName);
+    EXPECT_TRUE(W().IsModified());
+    EXPECT_TRUE(SaveCommandsEnabled(false, false));
+    Browse(u"cmdBrowseFonts"_s, full.project.FontsFileName);
+    EXPECT_TRUE(SaveCommandsEnabled(true, true));
 }
 
 TEST_F(DesignCommandsTest, SaveOfAnUntitledDesignAsksForANameAndCancelWritesNothing) {
