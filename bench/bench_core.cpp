@@ -143,6 +143,7 @@ void BM_ZstdCompress(benchmark::State& state) {
         ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_compressionLevel, kvr::kPackLevel);
         ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
         ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_nbWorkers, kvr::PackWorkers());
+        ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_jobSize, kvr::kPackJobSize);
         const std::size_t n =
             ZSTD_compress2(cctx.get(), out.data(), out.size(), f.stream.data(), f.stream.size());
         if (ZSTD_isError(n))

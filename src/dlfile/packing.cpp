@@ -147,6 +147,7 @@ Result<std::size_t> CompressInto(ByteView data, std::uint8_t* out, std::size_t c
     // threads refuses the setting and packs in this thread: still a valid frame, but
     // not necessarily the same bytes.
     ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, std::max(1, workers));
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_jobSize, kPackJobSize);
     const std::size_t n = ZSTD_compress2(cctx, out, capacity, data.data(), data.size());
     if (ZSTD_isError(n))
         return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(n) + ".");

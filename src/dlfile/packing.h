@@ -18,6 +18,10 @@ std::string DownloadPassword();
 
 // zstd level of every container.
 inline constexpr int kPackLevel = 3;
+// Size of each multi-threaded compression job: small jobs keep the memory of a make low
+// (the default jobs of level 3 hold tens of MiB per worker). Part of what makes the
+// packed bytes reproducible.
+inline constexpr int kPackJobSize = 2 << 20;
 
 // Compression threads used by Pack: the machine's cores, 1 to 8. The packed bytes are the
 // same for any count of one or more.
