@@ -4,6 +4,7 @@
 #include "dlfile/app_image.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "dlfile/stream_sections.h"
 #include "project/plc_family.h"
 
 #include <algorithm>
@@ -16,81 +17,7 @@ using namespace layout;
 
 namespace {
 
-Error StreamError(std::string message) {
-    return MakeError(ErrorCode::BadStream, std::move(message));
-}
-
-std::string Hex(std::uint8_t b) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", b);
-    return text;
-}
-
-struct SectionSpan {
-    std::size_t start = 0;
-    std::size_t end = 0; // start == end: empty, the content stays as it was
-};
-
-// Where every section of a stream lies, checked against the stream before anything is
-// copied: the design changes only for a stream that is whole.
-struct StreamMap {
-    std::uint8_t version = 0;
-    std::size_t headerSize = 0;
-    std::size_t commAt = 0;
-    std::array<SectionSpan, std::size(kSections)> sections{};
-    SectionSpan allowedIds;
-};
-
-Result<StreamMap> MapStream(ByteView stream) {
-    StreamMap map;
-    const std::size_t size = stream.size();
-    if (size <= kVersion)
-        return StreamError("The stream is " + std::to_string(size) +
-                           " bytes long, too short to hold a header");
-    map.version = stream[kVersion];
-    if (map.version != kVersionD && map.version != kVersionE && map.version != kVersionF)
-        return StreamError("Unknown header version " + Hex(map.version) + " at byte " +
-                           std::to_string(kVersion) + " of the stream");
-    map.headerSize = map.version == kVersionF ? kHeaderSizeF : kHeaderSizeDE;
-    if (size < map.headerSize)
-        return StreamError("The stream is " + std::to_string(size) +
-                           " bytes long, shorter than its " + std::to_string(map.headerSize) +
-                           "-byte header");
-    if (!CheckHeader(stream.first(map.headerSize)))
-        return StreamError("The header checksum at byte " + std::to_string(kChecksum) +
-                           " does not match the header");
-
-    const std::uint8_t* h = stream.data();
-    const std::uint64_t commAt = ReadU32(h + kCommSettingsPos);
-    if (commAt + kCommSettingsSize > size)
-        return StreamError("The communication settings at byte " + std::to_string(commAt) +
-                           " run beyond the end of the stream (" + std::to_string(size) +
-                           " bytes)");
-    map.commAt = static_cast<std::size_t>(commAt);
-
-    std::uint64_t start = commAt + kCommSettingsSize;
-    for (std::size_t i = 0; i < std::size(kSections); ++i) {
-        const SectionField& s = kSections[i];
-        // 'd' and 'e' headers have no ZIL end: that section runs to the end of the stream.
-        const std::uint64_t end =
-            (s.endField == kEndZil && map.version != kVersionF) ? size : ReadU32(h + s.endField);
-        if (end > size)
-            return StreamError("The " + std::string(s.name) + " section ends at byte " +
-                               std::to_string(end) + ", beyond the end of the stream (" +
-                               std::to_string(size) + " bytes)");
-        if (end < start)
-            return StreamError("The " + std::string(s.name) + " section ends at byte " +
-                               std::to_string(end) + ", before it starts (byte " +
-                               std::to_string(start) + ")");
-        map.sections[i] = {static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
-        start = end;
-    }
-    if (map.version == kVersionF && start > 0)
-        map.allowedIds = {static_cast<std::size_t>(start), size};
-    return map;
-}
-
-Bytes Slice(ByteView stream, SectionSpan s) {
+Bytes Slice(ByteView stream, const StreamSection& s) {
     return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(s.start),
                  stream.begin() + static_cast<std::ptrdiff_t>(s.end));
 }
@@ -141,7 +68,7 @@ void SetSection(clsProject& project, std::size_t endField, Bytes bytes) {
     }
 }
 
-void Decode(clsProject& project, ByteView stream, const StreamMap& map) {
+void Decode(clsProject& project, ByteView stream, const StreamLayout& map) {
     const std::uint8_t* h = stream.data();
     project.SetPlcType(h[kPlcType]);
     project.SyncRTC = h[kSyncRtc] != 0;
@@ -165,18 +92,19 @@ void Decode(clsProject& project, ByteView stream, const StreamMap& map) {
     project.DT_FileName = field(kDtName);
     project.OprndsFileName = field(kOprndsName);
 
-    project.SetCommSettings(CommSettings::FromBytes(h + map.commAt));
+    project.SetCommSettings(CommSettings::FromBytes(h + map.commSettingsPos));
 
     for (std::size_t i = 0; i < std::size(kSections); ++i) {
-        const SectionSpan& s = map.sections[i];
+        const StreamSection& s = map.sections[i];
         if (s.end <= s.start)
             continue;
         SetSection(project, kSections[i].endField, Slice(stream, s));
         if (kSections[i].endField == kEndApp && map.version != kVersionD)
             project.WithDataTables = DerivedWithDataTables(project.PlcType(), project.AppData());
     }
-    if (map.allowedIds.end > map.allowedIds.start)
-        project.LetAllowedPlcIds(Slice(stream, map.allowedIds));
+    const StreamSection& ids = map.Section(StreamSectionId::AllowedPlcIds);
+    if (ids.end > ids.start)
+        project.LetAllowedPlcIds(Slice(stream, ids));
 }
 
 } // namespace
@@ -205,12 +133,14 @@ std::string FieldToText(ByteView field256) {
 }
 
 Result<void> LoadStream(clsProject& project, ByteView stream) {
-    Result<StreamMap> map = MapStream(stream);
+    // Everything is checked before anything is copied: the design changes only for a
+    // stream that is whole.
+    Result<StreamLayout> map = ReadStreamLayout(stream, ChecksumRule::Require);
     if (!map)
         return map.error();
     // 'd' and 'e' headers are shorter: the last bytes of the held header stay.
     FileHeaderBytes& header = project.MutableFileHeader();
-    std::copy(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(map->headerSize),
+    std::copy(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(map->headerLength),
               header.begin());
     Decode(project, stream, *map);
     return {};

@@ -3,6 +3,7 @@
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -10,10 +11,10 @@ namespace kvr {
 
 namespace {
 
-std::string Hex(std::size_t v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%zx", v);
-    return buf;
+std::string Hex2(std::uint8_t b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
 }
 
 Error Bad(std::string message) {
@@ -46,77 +47,71 @@ std::string_view StreamSectionKey(StreamSectionId id) {
     return "";
 }
 
-Result<StreamLayout> ReadStreamLayout(ByteView stream) {
-    if (stream.size() <= layout::kVersion)
-        return Bad("stream of " + std::to_string(stream.size()) +
-                   " bytes is shorter than its header");
+Result<StreamLayout> ReadStreamLayout(ByteView stream, ChecksumRule rule) {
+    using namespace layout;
+    const std::size_t size = stream.size();
+    if (size <= kVersion)
+        return Bad("The stream is " + std::to_string(size) +
+                   " bytes long, too short to hold a header");
     StreamLayout result;
-    result.version = stream[layout::kVersion];
-    if (result.version == layout::kVersionF)
-        result.headerLength = layout::kHeaderSizeF;
-    else if (result.version == layout::kVersionE || result.version == layout::kVersionD)
-        result.headerLength = layout::kHeaderSizeDE;
-    else
-        return Bad("unknown header version " + Hex(result.version) + " at offset 4");
-    if (stream.size() < result.headerLength)
-        return Bad("stream of " + std::to_string(stream.size()) + " bytes is shorter than its " +
+    result.version = stream[kVersion];
+    if (result.version != kVersionD && result.version != kVersionE && result.version != kVersionF)
+        return Bad("Unknown header version " + Hex2(result.version) + " at byte " +
+                   std::to_string(kVersion) + " of the stream");
+    result.headerLength = result.version == kVersionF ? kHeaderSizeF : kHeaderSizeDE;
+    if (size < result.headerLength)
+        return Bad("The stream is " + std::to_string(size) + " bytes long, shorter than its " +
                    std::to_string(result.headerLength) + "-byte header");
 
     const std::uint8_t* h = stream.data();
-    result.storedChecksum = ReadU32(h);
+    result.storedChecksum = ReadU32(h + kChecksum);
     {
-        Bytes header(stream.begin(),
-                     stream.begin() + static_cast<std::ptrdiff_t>(result.headerLength));
-        WriteU32(header.data(), 0);
-        result.computedChecksum = HeaderChecksum(header);
+        std::array<std::uint8_t, kHeaderSizeF> scratch{};
+        std::copy_n(stream.begin(), result.headerLength, scratch.begin());
+        WriteU32(scratch.data() + kChecksum, 0);
+        result.computedChecksum = HeaderChecksum(ByteView(scratch.data(), result.headerLength));
     }
+    if (rule == ChecksumRule::Require && !result.ChecksumHolds())
+        return Bad("The header checksum at byte " + std::to_string(kChecksum) +
+                   " does not match the header");
 
-    result.commSettingsPos = ReadU32(h + layout::kCommSettingsPos);
-    if (result.commSettingsPos > stream.size() ||
-        stream.size() - result.commSettingsPos < kCommSettingsSize)
-        return Bad("communication settings at " + std::to_string(result.commSettingsPos) +
-                   " (header offset 8) lie beyond the stream of " + std::to_string(stream.size()) +
-                   " bytes");
+    const std::uint64_t commAt = ReadU32(h + kCommSettingsPos);
+    if (commAt + kCommSettingsSize > size)
+        return Bad("The communication settings at byte " + std::to_string(commAt) +
+                   " run beyond the end of the stream (" + std::to_string(size) + " bytes)");
+    result.commSettingsPos = static_cast<std::size_t>(commAt);
 
-    std::size_t start = result.commSettingsPos + kCommSettingsSize;
-    auto place = [&](std::size_t index, std::size_t end, const std::string& where) -> Result<void> {
-        const auto id = static_cast<StreamSectionId>(index);
-        if (end > stream.size())
-            return Bad(std::string(StreamSectionKey(id)) + " section ends at " +
-                       std::to_string(end) + " (" + where + "), beyond the stream of " +
-                       std::to_string(stream.size()) + " bytes");
+    std::uint64_t start = commAt + kCommSettingsSize;
+    // field: the header offset the end was read from; 0 when the end is the stream's own.
+    auto place = [&](std::size_t index, const char* name, std::uint64_t end,
+                     std::size_t field) -> Result<void> {
+        const std::string where =
+            field ? "; its end is stored at header offset " + std::to_string(field) : "";
+        if (end > size)
+            return Bad("The " + std::string(name) + " section ends at byte " + std::to_string(end) +
+                       ", beyond the end of the stream (" + std::to_string(size) + " bytes)" +
+                       where);
         if (end < start)
-            return Bad(std::string(StreamSectionKey(id)) + " section ends at " +
-                       std::to_string(end) + " (" + where + "), before its start " +
-                       std::to_string(start));
-        result.sections[index] = StreamSection{id, start, end};
+            return Bad("The " + std::string(name) + " section ends at byte " + std::to_string(end) +
+                       ", before it starts (byte " + std::to_string(start) + ")" + where);
+        result.sections[index] =
+            StreamSection{static_cast<StreamSectionId>(index), static_cast<std::size_t>(start),
+                          static_cast<std::size_t>(end)};
         start = end;
         return {};
     };
-
-    std::size_t index = 0;
-    for (const auto& section : layout::kSections) {
-        if (section.endField == layout::kEndZil)
-            break;
-        auto placed = place(index++, ReadU32(h + section.endField),
-                            "header offset " + std::to_string(section.endField));
-        if (!placed)
+    for (std::size_t i = 0; i < std::size(kSections); ++i) {
+        const SectionField& s = kSections[i];
+        // 'd' and 'e' headers have no ZIL end: that section runs to the end of the stream.
+        const bool toStreamEnd = s.endField == kEndZil && result.version != kVersionF;
+        const std::uint64_t end = toStreamEnd ? size : ReadU32(h + s.endField);
+        if (auto placed = place(i, s.name, end, toStreamEnd ? 0 : s.endField); !placed)
             return placed.error();
     }
-    if (result.version == layout::kVersionF) {
-        auto zil = place(index++, ReadU32(h + layout::kEndZil),
-                         "header offset " + std::to_string(layout::kEndZil));
-        if (!zil)
-            return zil.error();
-    } else {
-        auto zil = place(index++, stream.size(), "end of stream");
-        if (!zil)
-            return zil.error();
-    }
-    // The allowed IDs run to the end of the stream; older versions have none.
-    auto ids = place(index, stream.size(), "end of stream");
-    if (!ids)
-        return ids.error();
+    // The allowed IDs run from the ZIL end to the end of the stream; older versions have
+    // none, their ZIL section having taken the rest.
+    if (auto placed = place(std::size(kSections), "allowed PLC IDs", size, 0); !placed)
+        return placed.error();
     return result;
 }
 

@@ -51,10 +51,16 @@ struct StreamLayout {
     }
 };
 
+enum class ChecksumRule {
+    Report,  // tools that show what a damaged header still says
+    Require, // the reader: a header that does not hold is refused before anything else
+};
+
 // The layout the header names. BadStream, saying what and where, for a stream shorter
 // than its header, an unknown version byte, a settings record or a section end beyond the
-// stream, or section ends that go backwards. The checksum is reported, not judged.
-Result<StreamLayout> ReadStreamLayout(ByteView stream);
+// stream, or section ends that go backwards; with ChecksumRule::Require also for a header
+// whose checksum does not hold, checked before the positions it names.
+Result<StreamLayout> ReadStreamLayout(ByteView stream, ChecksumRule rule = ChecksumRule::Report);
 
 // A copy of the stream whose header checksum holds, so that what a damaged header still
 // says can be decoded and shown. headerLength is 1896 or 1900.
