@@ -122,9 +122,16 @@ std::string ZstdMessage(std::size_t code) {
     return ZSTD_getErrorName(code);
 }
 
-// The decompression context is kept per thread between calls: it is small, and a fresh
-// one fills its tables anew each time. A compression context is not kept: its worker
-// buffers are large and would stay resident between makes.
+// One context of each kind per thread, kept between calls: a fresh multi-threaded
+// context starts its threads and fills its buffers anew each time. With small jobs the
+// buffers it keeps are small. Reset before every use.
+ZSTD_CCtx* CompressionContext() {
+    thread_local std::unique_ptr<ZSTD_CCtx, ZstdCCtxFree> cctx(ZSTD_createCCtx());
+    if (cctx)
+        ZSTD_CCtx_reset(cctx.get(), ZSTD_reset_session_and_parameters);
+    return cctx.get();
+}
+
 ZSTD_DCtx* DecompressionContext() {
     thread_local std::unique_ptr<ZSTD_DCtx, ZstdDCtxFree> dctx(ZSTD_createDCtx());
     if (dctx)
@@ -136,8 +143,7 @@ ZSTD_DCtx* DecompressionContext() {
 // bytes); returns its size.
 Result<std::size_t> CompressInto(ByteView data, std::uint8_t* out, std::size_t capacity,
                                  int workers) {
-    std::unique_ptr<ZSTD_CCtx, ZstdCCtxFree> context(ZSTD_createCCtx());
-    ZSTD_CCtx* const cctx = context.get();
+    ZSTD_CCtx* const cctx = CompressionContext();
     if (cctx == nullptr)
         return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
     ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kPackLevel);
