@@ -43,7 +43,7 @@ std::string WithoutIndentation(std::istream& in) {
     return out;
 }
 
-std::string Unquoted(std::string value) {
+std::string Unquoted(const std::string& value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         return value.substr(1, value.size() - 2);
@@ -62,7 +62,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
         Lookup lookup{section, key, std::nullopt};
         ini_parse_string(text.c_str(), &OnEntry, &lookup);
         if (lookup.value)
-            answer = Unquoted(std::move(*lookup.value));
+            answer = Unquoted(*lookup.value);
     }
     if (answer.size() > kMaxValueLength)
         answer.resize(kMaxValueLength);
