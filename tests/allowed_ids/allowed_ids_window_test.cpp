@@ -1,5 +1,5 @@
 #include "allowed_ids/allowed_ids_window.h"
-#include "ui/dialog_services.h"
+#include "gui_support/dialog_fakes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,21 +19,7 @@
 namespace kvr {
 namespace {
 
-struct ShownMessage {
-    QString title;
-    QString text;
-    int flags;
-};
-
-class FakeMessages : public MessageService {
-public:
-    int Show(QWidget*, const QString& title, const QString& text, int flags) override {
-        shown.push_back({title, text, flags});
-        return answer;
-    }
-    std::vector<ShownMessage> shown;
-    int answer = IDYES;
-};
+using test::FakeMessages;
 
 class AllowedIdsWindowTest : public ::testing::Test {
 protected:
@@ -198,7 +184,7 @@ TEST_F(AllowedIdsWindowTest, DeleteRemovesTheSelectedRowAndSelectsTheLast) {
 TEST_F(AllowedIdsWindowTest, ClearAllAsksFirst) {
     list_ = Bytes{10, 0, 0, 0, 20, 0, 0, 0};
     Session([&] {
-        messages_.answer = IDNO;
+        messages_.answers.push_back(IDNO);
         Tool("ID_ClearAll");
         ASSERT_EQ(messages_.shown.size(), 1u);
         EXPECT_EQ(messages_.shown[0].text, QStringLiteral("Are you sure to clear all?"));
@@ -206,7 +192,7 @@ TEST_F(AllowedIdsWindowTest, ClearAllAsksFirst) {
         EXPECT_EQ(Rows().size(), 2);
         EXPECT_TRUE(ToolEnabled("ID_ClearAll"));
 
-        messages_.answer = IDYES;
+        messages_.answers.push_back(IDYES);
         Tool("ID_ClearAll");
         EXPECT_TRUE(Rows().isEmpty());
         EXPECT_FALSE(ToolEnabled("ID_DeleteRow"));

@@ -3,7 +3,7 @@
 // is recorded and answered from a script.
 
 #include "app/main_window.h"
-#include "comm/dialog/comm_dialog_service.h"
+#include "gui_support/dialog_fakes.h"
 #include "support/fixtures.h"
 #include "ui/dialog_services.h"
 #include "ui/link_opener.h"
@@ -25,61 +25,6 @@
 #include <vector>
 
 namespace kvr::test {
-
-struct MessageRecord {
-    QString title;
-    QString text;
-    int flags = 0;
-};
-
-class FakeMessages : public MessageService {
-public:
-    int Show(QWidget* owner, const QString& title, const QString& text, int flags) override;
-
-    std::vector<MessageRecord> shown;
-    std::deque<int> answers; // IDOK once they run out
-    QWidget* lastOwner = nullptr;
-};
-
-struct OpenRecord {
-    QString title, startFolder, filter;
-};
-struct SaveRecord {
-    QString title, startFolder, preset, filter;
-};
-
-class FakeFiles : public FileDialogService {
-public:
-    QString GetOpenFileName(QWidget* parent, const QString& title, const QString& startFolder,
-                            const QString& filter) override;
-    QString GetSaveFileName(QWidget* parent, const QString& title, const QString& startFolder,
-                            const QString& presetName, const QString& filter) override;
-
-    std::deque<QString> openAnswers; // empty answer (cancel) once they run out
-    std::deque<QString> saveAnswers;
-    std::vector<OpenRecord> opens;
-    std::vector<SaveRecord> saves;
-};
-
-// Writes the scripted choice into the settings folder, as the real dialog does on OK.
-class FakeCommDialog : public CommDialogService {
-public:
-    void ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
-
-    std::optional<std::string> settingsText;  // KorComGui2.ini as the dialog leaves it
-    std::optional<std::string> favoritesText; // Eth_Favorites.nfv
-    std::vector<CommDialogRequest> requests;
-    bool settingsFileExistedAtShow = false;
-};
-
-class FakeLinks : public LinkOpener {
-public:
-    bool Open(const QUrl& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
-};
 
 class DesignerTest : public ::testing::Test {
 protected:

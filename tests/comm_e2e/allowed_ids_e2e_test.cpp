@@ -71,7 +71,7 @@ TEST(AllowedIdsThroughTheDesigner, ListReachesTheFileAndComesBackOnOpen) {
     EXPECT_EQ(d.window->IsModified(), modifiedBefore);
 
     const auto target = d.root / "restricted.ZDC";
-    d.files.savePath = QString::fromStdString(target.string());
+    d.files.saveAnswers.push_back(QString::fromStdString(target.string()));
     ASSERT_EQ(d.window->MakeFile(false), MakeOutcome::Made);
     clsProject written;
     ASSERT_TRUE(OpenDownloadFile(target, written));
@@ -79,7 +79,7 @@ TEST(AllowedIdsThroughTheDesigner, ListReachesTheFileAndComesBackOnOpen) {
 
     // A new design has no list; opening the file brings it back.
     DesignerTest other(QStringLiteral("/t:Q6XX"));
-    other.files.openPath = d.files.savePath;
+    other.files.openAnswers.push_back(QString::fromStdString(target.string()));
     other.window->OpenDesign();
     EXPECT_EQ(other.window->AllowedPlcIds(), kTwoIds);
     EXPECT_EQ(Picture(other), QStringLiteral("locked"));

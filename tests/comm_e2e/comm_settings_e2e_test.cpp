@@ -55,7 +55,7 @@ TEST_P(ForcedSettings, CheckBoxDescriptionRecordAndSlotsFollowTheChoice) {
     DesignerTest d(QLatin1String(c.commandLine));
     d.commDialog.settingsText = c.settings;
     if (c.favorites)
-        d.commDialog.favorites = c.favorites;
+        d.commDialog.favoritesText = c.favorites;
 
     d.ClickCommBox();
 
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ForcedSettingsSequence, SlotsFollowEveryRefillAndClearingUnforces) {
     DesignerTest d(QStringLiteral("/t:Q870"));
-    d.commDialog.favorites = kFavorites;
+    d.commDialog.favoritesText = kFavorites;
     d.commDialog.settingsText = "[KorComGui2]\nConnectionType=1\n";
     d.ClickCommBox();
     EXPECT_EQ(SerialOnlySlots(d), Slots::Disabled);

@@ -1,4 +1,6 @@
-// GoogleTest main for the window tests: one QApplication for the whole run.
+// GoogleTest main for the widget tests: one QApplication for the whole run, on the
+// offscreen platform unless the caller chose another (CTest also runs the program to list
+// its tests, without a display).
 
 #include "ui/ui_resources.h"
 
