@@ -1,5 +1,6 @@
 #include "design_export.h"
 
+#include "design_fields_json.h"
 #include "dlfile/stream_layout.h"
 #include "hex.h"
 
@@ -11,14 +12,7 @@ namespace {
 
 ordered_json CommRecordJson(const CommSettings& c) {
     ordered_json j;
-    j["baudrate"] = c.Baudrate;
-    j["timeOut"] = c.TimeOut;
-    j["ethernetLocalPort"] = c.EthernetLocalPort;
-    j["ethernetFavoritesId"] = c.EthernetFavoritesID;
-    j["numRetries"] = c.NumRetries;
-    j["commPort"] = c.CommPort;
-    j["connectionType"] = c.ConnectionType;
-    j["networkId"] = c.NetworkID;
+    AddCommRecordFields(j, c);
     return j;
 }
 
@@ -74,12 +68,7 @@ ordered_json ExportDesign(const OpenedFile& file,
     j["oprndsFileName"] = p.OprndsFileName;
 
     ordered_json options;
-    options["syncRtc"] = p.SyncRTC;
-    options["backupDlus"] = p.BurnApp;
-    options["withUpload"] = p.WithUpload;
-    options["userPrompt"] = p.UserPrompt;
-    options["allowTaskSelection"] = p.AllowSelectTask;
-    options["withDataTables"] = p.WithDataTables;
+    AddOptionFlags(options, p);
     options["afterDownload"] = AfterDownloadText(p.AfterDownloadPlcOp).empty()
                                    ? ordered_json(p.AfterDownloadPlcOp)
                                    : ordered_json(AfterDownloadText(p.AfterDownloadPlcOp));

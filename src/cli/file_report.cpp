@@ -1,6 +1,7 @@
 #include "file_report.h"
 
 #include "base/file_version.h"
+#include "design_fields_json.h"
 #include "dlfile/download_file.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
@@ -118,12 +119,7 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     j["family"] = family;
 
     ordered_json options;
-    options["syncRtc"] = p.SyncRTC;
-    options["backupDlus"] = p.BurnApp;
-    options["withUpload"] = p.WithUpload;
-    options["userPrompt"] = p.UserPrompt;
-    options["allowTaskSelection"] = p.AllowSelectTask;
-    options["withDataTables"] = p.WithDataTables;
+    AddOptionFlags(options, p);
     options["afterDownload"] = {{"value", p.AfterDownloadPlcOp},
                                 {"text", AfterDownloadText(p.AfterDownloadPlcOp)}};
     j["options"] = options;
@@ -151,18 +147,10 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     prefixes["binaryLibrary"] = ToHex(ByteView(&h[layout::kFpgaPrefix], 4));
     j["prefixes"] = prefixes;
 
-    const CommSettings& c = p.GetCommSettings();
     ordered_json comm;
     comm["forced"] = p.DoNotSetComm;
     comm["description"] = p.GetCommDescription();
-    comm["baudrate"] = c.Baudrate;
-    comm["timeOut"] = c.TimeOut;
-    comm["ethernetLocalPort"] = c.EthernetLocalPort;
-    comm["ethernetFavoritesId"] = c.EthernetFavoritesID;
-    comm["numRetries"] = c.NumRetries;
-    comm["commPort"] = c.CommPort;
-    comm["connectionType"] = c.ConnectionType;
-    comm["networkId"] = c.NetworkID;
+    AddCommRecordFields(comm, p.GetCommSettings());
     j["communication"] = comm;
 
     const Bytes& ids = p.AllowedPlcIds();
