@@ -1,6 +1,7 @@
 #include "design_json.h"
 
 #include "base/text.h"
+#include "comm/comm_settings_file.h"
 #include "design_checks.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_layout.h"
@@ -238,15 +239,7 @@ Result<CommSettings> ParseCommRecord(const json& v, const std::string& key,
     if (!shape)
         return shape.error();
     // The settings dialog's defaults for keys the design leaves out.
-    CommSettings c;
-    c.Baudrate = 9600;
-    c.TimeOut = 1000;
-    c.EthernetLocalPort = 0;
-    c.EthernetFavoritesID = 2;
-    c.NumRetries = 3;
-    c.CommPort = 1;
-    c.ConnectionType = 0;
-    c.NetworkID = 0;
+    CommSettings c = DefaultCommSettings();
     constexpr std::int64_t i32min = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t i32max = std::numeric_limits<std::int32_t>::max();
     auto field = [&](std::string_view name, std::int64_t min, std::int64_t max,

@@ -15,12 +15,7 @@ namespace L = kvr::layout;
 namespace {
 
 Bytes Build(clsProject& p, const std::filesystem::path& programDir) {
-    Result<BuildResult> r = BuildStream(p, programDir);
-    EXPECT_TRUE(r) << r.error().message;
-    if (!r)
-        return {};
-    EXPECT_TRUE(r->skipped.empty()) << r->skipped.front().slot << ": " << r->skipped.front().reason;
-    return std::move(r).value().stream;
+    return test::BuildOrFail(p, programDir);
 }
 
 Bytes Field(std::string_view text, std::uint8_t pad = ' ') {

@@ -44,12 +44,7 @@ Bytes Tail(const Bytes& b, std::size_t from) {
 }
 
 Bytes Build(clsProject& p, const std::filesystem::path& programDir = "/nonexistent") {
-    Result<BuildResult> r = BuildStream(p, programDir);
-    EXPECT_TRUE(r) << r.error().message;
-    if (!r)
-        return {};
-    EXPECT_TRUE(r->skipped.empty()) << r->skipped.front().slot << ": " << r->skipped.front().reason;
-    return std::move(r).value().stream;
+    return test::BuildOrFail(p, programDir);
 }
 
 } // namespace

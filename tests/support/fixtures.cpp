@@ -6,7 +6,10 @@
 #include "dlfile/misc_folder.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "dlfile/stream_writer.h"
 #include "project/plc_family.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
@@ -300,6 +303,15 @@ Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections,
         edit(std::span<std::uint8_t>(stream.data(), headerSize));
     ResealHeader(stream);
     return stream;
+}
+
+Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir) {
+    Result<BuildResult> r = BuildStream(project, programDir);
+    EXPECT_TRUE(r) << r.error().message;
+    if (!r)
+        return {};
+    EXPECT_TRUE(r->skipped.empty()) << r->skipped.front().slot << ": " << r->skipped.front().reason;
+    return std::move(r).value().stream;
 }
 
 } // namespace kvr::test

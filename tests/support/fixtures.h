@@ -105,4 +105,8 @@ Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections,
 // (1900 for 'f', else 1896), so a test can change fields and still pass the checksum.
 void ResealHeader(Bytes& stream);
 
+// The inner stream of the design; fails the test when the build refuses it or skips a
+// named input.
+Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir = "/nonexistent");
+
 } // namespace kvr::test
