@@ -87,7 +87,7 @@ PathParts SplitPath(std::string_view path) {
     if (path.empty() || pos == std::string_view::npos)
         return {};
     std::string_view name = path.substr(pos + 1);
-    if (name.size() < 4)
+    if (Utf8Length(name) < 4) // characters, not bytes: "é.z" is three
         return {std::string(), std::string(path)};
     return {std::string(name), std::string(path.substr(0, pos))};
 }
@@ -164,7 +164,8 @@ std::optional<std::int64_t> LeadingDecimal(std::string_view text) {
     if (i >= text.size() || text[i] < '0' || text[i] > '9')
         return std::nullopt;
     std::uint64_t value = 0;
-    constexpr std::uint64_t kLimit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    constexpr std::uint64_t kLimit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
         if (value > kLimit)

@@ -27,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"/mixed\\dir/x\\name.bin", "name.bin", "/mixed\\dir/x"},
                       // a last component of fewer than 4 characters names no file
                       SplitCase{"/tmp/abc", "", "/tmp/abc"}, SplitCase{"/tmp/", "", "/tmp/"},
-                      SplitCase{"/abcd", "abcd", ""}));
+                      SplitCase{"/abcd", "abcd", ""},
+                      // characters are counted, not the bytes of their UTF-8 form
+                      SplitCase{"/d/\xC3\xA9.z", "", "/d/\xC3\xA9.z"},
+                      SplitCase{"/d/\xC3\xA9.zd", "\xC3\xA9.zd", "/d"}));
 
 TEST(Cp1252, RoundTripsEveryByte) {
     std::string all;
@@ -46,7 +49,7 @@ TEST(Cp1252, MapsWindowsCharacters) {
 }
 
 TEST(Cp1252, RefusesWhatHasNoSingleByteForm) {
-    EXPECT_FALSE(Utf8ToCp1252("\xE6\x97\xA5").has_value());  // CJK
+    EXPECT_FALSE(Utf8ToCp1252("\xE6\x97\xA5").has_value());     // CJK
     EXPECT_FALSE(Utf8ToCp1252("\xF0\x9F\x98\x80").has_value()); // emoji
     EXPECT_FALSE(Utf8ToCp1252("\xC3").has_value());             // cut sequence
     EXPECT_FALSE(Utf8ToCp1252("\xC0\x80").has_value());         // overlong
