@@ -464,3 +464,42 @@ TEST(BuildStream, VersionOfAMissingOsFileIsUnknownButItsNameStays) {
     EXPECT_EQ(VersionAt(r->stream, L::kOsVersion), FileVersion{});
     EXPECT_EQ(FieldToText(ByteView(r->stream.data() + L::kOsName, 256)), p.OsFileName);
 }
+
+// A packed input that does not unpack leaves its prefix field as the design held it, but
+// its version is still read from the name.
+struct FailedUnpackCase {
+    const char* name;
+    std::string clsProject::*field;
+    const char* fileName;
+    std::size_t prefixAt;
+    std::size_t versionAt;
+};
+
+class FailedUnpack : public ::testing::TestWithParam<FailedUnpackCase> {};
+
+TEST_P(FailedUnpack, KeepsThePrefixAndSetsTheVersion) {
+    const FailedUnpackCase& c = GetParam();
+    TempDir dir;
+    clsProject p;
+    p.SetPlcType(ePT_Q870);
+    WriteU32(p.MutableFileHeader().data() + c.prefixAt, 0xA1B2C3D4);
+    const auto path = dir / c.fileName;
+    WriteFile(path, MakeFileVariant(PatternBytes(40, 1))); // a head, but no container
+    p.*c.field = path.string();
+    Result<BuildResult> r = BuildStream(p, dir.path());
+    ASSERT_TRUE(r) << r.error().message;
+    ASSERT_EQ(r->skipped.size(), 1u);
+    EXPECT_EQ(U32At(r->stream, c.prefixAt), 0xA1B2C3D4u);
+    EXPECT_EQ(VersionAt(r->stream, c.versionAt), (FileVersion{3, 21, 7}));
+    EXPECT_EQ(r->stream.size(), 1916u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, FailedUnpack,
+    ::testing::Values(FailedUnpackCase{"Os", &clsProject::OsFileName, "QCO302107_OS.ZOS",
+                                       L::kOsPrefix, L::kOsVersion},
+                      FailedUnpackCase{"Boot", &clsProject::BootFileName, "QCB302107_BT.ZOS",
+                                       L::kBootPrefix, L::kBootVersion},
+                      FailedUnpackCase{"Qcf", &clsProject::FpgaFileName, "QCF302107_FP.ZOS",
+                                       L::kFpgaPrefix, L::kFpgaVersion}),
+    [](const auto& tc) { return std::string(tc.param.name); });
