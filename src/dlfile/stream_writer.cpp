@@ -434,6 +434,16 @@ Result<BuildResult> Builder::Run() {
     if (IsPresent(p_.AllowedPlcIds()))
         Borrow(Ids, p_.AllowedPlcIds());
 
+    // Section ends are 32-bit, and a larger stream could never be packed anyway.
+    std::uint64_t total = kSectionsStart;
+    for (const ByteView& v : view_)
+        total += v.size();
+    if (total > kMaxUnpackedSize)
+        return MakeError(ErrorCode::TooLarge,
+                         "The download file would hold " + std::to_string(total) +
+                             " bytes, more than a download file can carry (" +
+                             std::to_string(kMaxUnpackedSize) + " bytes)");
+
     BuildResult result = Assemble();
     // The design changes only when the build succeeds.
     if (rule_.fonts != MiscFonts::Untouched)
