@@ -136,6 +136,7 @@ void frmAllowedPlcIds::ShowModal() {
         txtPlcID_->clear();
         loaded_ = true;
     }
+    escapeDown_ = false;
     txtPlcID_->setFocus();
     exec();
 }
@@ -168,6 +169,9 @@ bool frmAllowedPlcIds::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Escape)
+        escapeDown_ = true;
     if (watched == txtPlcID_ && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         previousText_ = txtPlcID_->text();
@@ -280,6 +284,7 @@ void frmAllowedPlcIds::Unload(int result) {
 // Escape only hides: the next opening shows the grid as it was left.
 void frmAllowedPlcIds::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        escapeDown_ = true;
         event->accept();
         return;
     }
@@ -296,6 +301,9 @@ void frmAllowedPlcIds::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void frmAllowedPlcIds::HideWindow() {
+    if (!escapeDown_)
+        return;
+    escapeDown_ = false;
     if (isVisible())
         done(Rejected);
 }

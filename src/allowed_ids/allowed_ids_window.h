@@ -59,6 +59,9 @@ private:
     Bytes& allowedPlcIds_;
     MessageService& messages_;
     bool loaded_ = false; // false after OK, Cancel or closing: the next opening reloads
+    // Escape pressed in this window; its release then hides it. A release whose press
+    // closed a message box over the window does not.
+    bool escapeDown_ = false;
     QString previousText_;
 
     QTableWidget* grid_ = nullptr;

@@ -235,6 +235,18 @@ TEST_F(AllowedIdsWindowTest, EscapeHidesAndTheNextOpeningShowsTheWindowAsLeft) {
     EXPECT_EQ(list_, (Bytes{7, 0, 0, 0, 8, 0, 0, 0}));
 }
 
+TEST_F(AllowedIdsWindowTest, EscapeThatClosedAMessageBoxLeavesTheWindowOpen) {
+    Session([&] {
+        AddId("8");
+        // The press closed the message box over the window; only the release arrives here.
+        QTest::keyRelease(Field(), Qt::Key_Escape);
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_EQ(Rows(), QStringList{QStringLiteral("8")});
+        PressEscape();
+    });
+    EXPECT_FALSE(window_.isVisible());
+}
+
 TEST_F(AllowedIdsWindowTest, ClosingTheWindowUnloadsLikeCancel) {
     Session([&] {
         AddId("8");
