@@ -60,6 +60,21 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     addPackOptions(app.add_subcommand("pack", "Pack raw bytes into the container"), pack);
     addPackOptions(app.add_subcommand("unpack", "Unpack the container into raw bytes"), unpack);
 
+    // A mistyped command would otherwise be reported as a missing one.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string commands;
+        bool known = false;
+        for (const CLI::App* cmd : app.get_subcommands({})) {
+            commands += (commands.empty() ? "" : ", ") + cmd->get_name();
+            known = known || cmd->check_name(argv[1]);
+        }
+        if (!known) {
+            err << "zdc: \"" << argv[1] << "\" is not a command (commands: " << commands
+                << "; see zdc --help)\n";
+            return kExitBad;
+        }
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -40,5 +40,12 @@ TEST(Usage, ErrorsAreOneLineAndExitTwo) {
     }
 }
 
+TEST(Usage, MistypedCommandIsNamed) {
+    const ZdcRun run = RunZdc({"mkae", "design.json", "-o", "out.ZDC"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("\"mkae\" is not a command"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("make, info, verify"), std::string::npos) << run.err;
+}
+
 } // namespace
 } // namespace kvr::test
