@@ -4,6 +4,8 @@
 #include "dlfile/stream_layout.h"
 #include "hex.h"
 
+#include <set>
+
 namespace kvr::cli {
 
 using nlohmann::ordered_json;
@@ -89,14 +91,19 @@ ordered_json ExportDesign(const OpenedFile& file,
         j["communication"] = nullptr;
     }
 
+    // A list a design file can state: whole IDs, each once. Any other list (made by other
+    // tools) travels as an embedded section, byte for byte.
     const Bytes& ids = p.AllowedPlcIds();
-    const bool idsAsList = ids.size() % 4 == 0;
-    if (idsAsList) {
-        ordered_json list = ordered_json::array();
-        for (std::size_t i = 0; i < ids.size(); i += 4)
-            list.push_back(ReadU32(&ids[i]));
-        j["allowedPlcIds"] = list;
+    ordered_json list = ordered_json::array();
+    std::set<std::uint32_t> seen;
+    bool idsAsList = ids.size() % 4 == 0;
+    for (std::size_t i = 0; idsAsList && i < ids.size(); i += 4) {
+        const std::uint32_t id = ReadU32(&ids[i]);
+        idsAsList = seen.insert(id).second;
+        list.push_back(id);
     }
+    if (idsAsList)
+        j["allowedPlcIds"] = list;
 
     ordered_json embedded;
     ordered_json sections = ordered_json::object();

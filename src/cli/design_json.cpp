@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -432,10 +433,15 @@ Result<void> ParseAllowedIds(const json& v, clsProject& project) {
         return KeyError(key, "must be a list of numbers, not " + TypeName(v));
     Bytes image;
     image.reserve(v.size() * 4);
+    std::set<std::int64_t> seen;
     for (std::size_t i = 0; i < v.size(); ++i) {
-        auto id = GetInt(v[i], key + "[" + std::to_string(i) + "]", 0, 4294967295LL);
+        const std::string k = key + "[" + std::to_string(i) + "]";
+        auto id = GetInt(v[i], k, 0, 4294967295LL);
         if (!id)
             return id.error();
+        // The designer's editor keeps each ID once.
+        if (!seen.insert(*id).second)
+            return KeyError(k, std::to_string(*id) + " is already in the list");
         std::uint8_t le[4];
         WriteU32(le, static_cast<std::uint32_t>(*id));
         image.insert(image.end(), le, le + 4);

@@ -162,6 +162,7 @@ const RefusedCase kRefused[] = {
     {"IdAboveItsField", R"({"allowedPlcIds": [1, 4294967296]})",
      "allowedPlcIds[1]: 4294967296 is out of range"},
     {"NegativeId", R"({"allowedPlcIds": [-1]})", "allowedPlcIds[0]: -1 is out of range"},
+    {"IdTwice", R"({"allowedPlcIds": [7, 8, 7]})", "allowedPlcIds[2]: 7 is already in the list"},
     {"HugeId", R"({"allowedPlcIds": [18446744073709551615]})",
      "allowedPlcIds[0]: 18446744073709551615 is out of range"},
     {"PortBeyondSixteenBitsSigned", R"({"communication": {"ethernetLocalPort": 32768}})",

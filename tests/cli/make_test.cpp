@@ -160,6 +160,30 @@ TEST(MakeOutput, FolderThatDoesNotExistIsRefused) {
     EXPECT_FALSE(fs::exists(root / "no"));
 }
 
+TEST(Extract, IdListADesignCannotStateTravelsAsASection) {
+    // One ID twice, and a whole ID with two bytes after it: both come from other tools.
+    for (const Bytes& ids : {Bytes{1, 0, 0, 0, 1, 0, 0, 0}, Bytes{1, 0, 0, 0, 2, 0}}) {
+        TempDir root;
+        WriteFile(root / "ids.bin", ids);
+        WriteJson(root / "design.json",
+                  json{{"embedded", {{"sections", {{"allowedPlcIds", "ids.bin"}}}}}});
+        const std::string programDir = root.path().string();
+        ASSERT_EQ(RunZdc({"make", (root / "design.json").string(), "-o", (root / "a.ZDC").string(),
+                          "--program-dir", programDir})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(
+            RunZdc({"extract", (root / "a.ZDC").string(), "-d", (root / "x").string()}).exitCode,
+            0);
+        const json design = ReadJson(root / "x" / "design.json");
+        EXPECT_FALSE(design.contains("allowedPlcIds")) << design.dump();
+        const ZdcRun again = RunZdc({"make", (root / "x" / "design.json").string(), "-o",
+                                     (root / "b.ZDC").string(), "--program-dir", programDir});
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_EQ(ReadBytes(root / "b.ZDC"), ReadBytes(root / "a.ZDC"));
+    }
+}
+
 TEST(Extract, UnreadableFileCreatesNothing) {
     TempDir root;
     WriteFile(root / "junk.ZDC", std::string_view("not a download file"));
