@@ -71,6 +71,9 @@ int RunVerify(const fs::path& file, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::exists(file, ec))
         return Fail(err, "verify", file.string() + ": file not found");
+    // Something other than a file is bad input, not a file that fails the check.
+    if (!fs::is_regular_file(file, ec))
+        return Fail(err, "verify", file.string() + ": not a file");
     auto stream = ReadDownloadFile(file);
     if (!stream)
         return Fail(err, "verify", "does not unpack: " + stream.error().message, kExitNo);

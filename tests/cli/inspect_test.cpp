@@ -129,12 +129,14 @@ TEST_F(Inspect, SectionEndBeyondTheStreamIsReportedWithItsPlace) {
     EXPECT_EQ(RunZdc({"info", bad.string()}).exitCode, 2);
 }
 
-TEST(InspectArguments, MissingFileIsBadInput) {
-    for (const std::string command : {"verify", "info"}) {
-        const ZdcRun run = RunZdc({command, "/nonexistent/file.ZDC"});
-        EXPECT_EQ(run.exitCode, 2) << command;
-        EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
-    }
+TEST(InspectArguments, MissingFileOrFolderIsBadInput) {
+    TempDir folder;
+    for (const std::string& path : {std::string("/nonexistent/file.ZDC"), folder.path().string()})
+        for (const std::string command : {"verify", "info"}) {
+            const ZdcRun run = RunZdc({command, path});
+            EXPECT_EQ(run.exitCode, 2) << command << " " << path;
+            EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+        }
 }
 
 TEST(InspectVersions, OlderHeadersShowTheirSections) {
