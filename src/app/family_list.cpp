@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -66,9 +67,24 @@ void frmMain::HostFamilyEditor() {
     if (hosted_) {
         currFormLayout_->addWidget(hosted_);
         hosted_->show();
+        KeepButtonsAfterEditor();
     }
     switching_ = false;
     FitToEditor();
+}
+
+void frmMain::KeepButtonsAfterEditor() {
+    // A new editor joins the end of the window's tab chain, behind "Make File" and "Exit";
+    // the buttons belong after it.
+    QWidget* last = nullptr;
+    for (QWidget* w = hosted_->nextInFocusChain(); hosted_->isAncestorOf(w);
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            last = w;
+    if (!last)
+        return;
+    QWidget::setTabOrder(last, cmdSaveFile_);
+    QWidget::setTabOrder(cmdSaveFile_, cmdExit_);
 }
 
 void frmMain::FitToEditor() {

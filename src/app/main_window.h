@@ -121,6 +121,7 @@ private:
     void FillFamilyList();
     bool ShowFamilyInList(std::int32_t family);
     void HostFamilyEditor();
+    void KeepButtonsAfterEditor();
     void FitToEditor();
 
     // Designs (design_commands.cpp, make_file.cpp).

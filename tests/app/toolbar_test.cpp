@@ -78,6 +78,27 @@ TEST_F(ToolBarTest, KeyboardShortcutsRunTheCommands) {
     EXPECT_FALSE(W().isVisible());
 }
 
+TEST_F(ToolBarTest, TabRunsFromTheFamilyListThroughTheEditorToTheButtons) {
+    Start();
+    // Every exchange of editors must keep the order, not only the first one.
+    for (const QString& family : {u"Q870, Q860, Q690-Color"_s, u"K40, K41, Lark"_s,
+                                  u"Q630, Q660, Q680, Q690, Q635"_s, u"Q315-33"_s}) {
+        SCOPED_TRACE(family.toStdString());
+        PickFamily(family);
+        QStringList chain;
+        QWidget* start = FamilyList();
+        for (QWidget* w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+                chain << w->objectName();
+        const std::string shown = chain.join(u' ').toStdString();
+        // Tool bar, then the editor from its first slot to its last box, then the buttons.
+        EXPECT_EQ(chain.indexOf(u"cmdAppBrowse"_s), chain.indexOf(u"cmdHelpTool"_s) + 1) << shown;
+        const qsizetype make = chain.indexOf(u"cmdSaveFile"_s);
+        EXPECT_EQ(make, chain.indexOf(u"chkSyncRTC"_s) + 1) << shown;
+        EXPECT_EQ(chain.indexOf(u"cmdExit"_s), make + 1) << shown;
+    }
+}
+
 TEST_F(ToolBarTest, HelpIsOfferedOnlyWithItsPageAndClosesWithTheWindow) {
     Start();
     EXPECT_FALSE(Tool(u"ID_Help"_s)->isVisible());
