@@ -50,6 +50,8 @@ frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidg
     showHelp_ = !ParseCommandLine(commandLine.trimmed());
     HostFamilyEditor();
     ShowProject();
+    // A design opened from the command line enables the save commands like one opened later.
+    UpdateCommandState();
     // Counted from the end of the load: a message the load shows cannot swallow it.
     tmrOnLoad_.start();
 }

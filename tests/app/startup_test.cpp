@@ -134,6 +134,22 @@ TEST_F(StartupFileTest, FileOnTheCommandLineOpensAndBringsItsOwnFamily) {
     EXPECT_TRUE(Enabled(u"chkDT"_s));
 }
 
+TEST_F(StartupFileTest, OpenedDesignCanBeSavedAsWhateverItsCommand) {
+    // A command the list does not carry selects nothing while the editor is filled.
+    for (const std::int32_t command : {2, 7}) {
+        SCOPED_TRACE(command);
+        clsProject design;
+        design.SetPlcType(ePT_Q870);
+        design.SyncRTC = true;
+        design.AfterDownloadPlcOp = command;
+        const auto path = MakeDesignFile(design, programDir, root / "command.zdc");
+        Start(u"/f:"_s + Q(path));
+        WaitForStartupTimer();
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(SaveCommandsEnabled(false, true));
+    }
+}
+
 TEST_F(StartupFileTest, MissingFileIsReportedAndKeepsTheCommandLineFamily) {
     Start(u"/t:Q315 /f:"_s + Q(root / "missing.zdc"));
     WaitForStartupTimer();
