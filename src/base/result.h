@@ -18,6 +18,7 @@ enum class ErrorCode {
     BadInput,        // an input file that cannot be used (application image, packed file)
     MissingInput,    // a named input contributed nothing
     Unsupported,     // a family or version this system does not handle
+    Cancelled,       // the user asked a long operation to stop; nothing was written
 };
 
 struct Error {

@@ -25,10 +25,16 @@ std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
     return message;
 }
 
+Error Cancelled() {
+    return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
+}
+
 } // namespace
 
 Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
-                               const std::filesystem::path& target) {
+                               const std::filesystem::path& target, const ProgressFn& progress) {
+    if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
+        return Cancelled();
     auto built = BuildStream(project, programDir);
     if (!built)
         return built.error();
@@ -36,11 +42,16 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
         return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
+    if (!ReportProgress(progress, ProgressStep::Packing, 0))
+        return Cancelled();
     auto packed = PackStream(built->stream);
     if (!packed)
         return packed.error();
+    if (!ReportProgress(progress, ProgressStep::Writing, 0))
+        return Cancelled();
     if (auto written = WriteFileBytes(target, *packed); !written)
         return written.error();
+    ReportProgress(progress, ProgressStep::Writing, 1);
     return std::move(built->stream);
 }
 
@@ -58,12 +69,19 @@ Result<Bytes> ReadDownloadFile(const std::filesystem::path& path) {
     return unpacked;
 }
 
-Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project) {
+Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
+                              const ProgressFn& progress) {
+    if (!ReportProgress(progress, ProgressStep::Reading, 0))
+        return Cancelled();
     auto stream = ReadDownloadFile(path);
     if (!stream)
         return stream.error();
+    if (!ReportProgress(progress, ProgressStep::Decoding, 0))
+        return Cancelled();
     project.Reset();
-    return LoadStream(project, *stream);
+    auto loaded = LoadStream(project, *stream);
+    ReportProgress(progress, ProgressStep::Decoding, 1);
+    return loaded;
 }
 
 } // namespace kvr

@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
+#include "dlfile/progress.h"
 #include "dlfile/stream_writer.h"
 #include "project/project.h"
 
@@ -12,15 +13,19 @@ namespace kvr {
 
 // Builds, packs with DownloadPassword() and writes target atomically. Refuses (MissingInput,
 // nothing written, target untouched) when any named input contributed nothing; the message
-// names the slot and the path. Returns the inner stream on success.
+// names the slot and the path. Returns the inner stream on success. progress hears of each
+// step; when it asks to stop, the make fails with Cancelled and the target is untouched.
 Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
-                               const std::filesystem::path& target);
+                               const std::filesystem::path& target,
+                               const ProgressFn& progress = {});
 
 // Reads and unpacks a .ZDC file: the inner stream. NotFound / ReadFailed for a missing or
 // empty file, BadContainer when it does not unpack.
 Result<Bytes> ReadDownloadFile(const std::filesystem::path& path);
 
 // ReadDownloadFile, Reset, LoadStream. On failure the project may hold partial values.
-Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project);
+// progress as for MakeDownloadFile; a stop leaves the project as it was.
+Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
+                              const ProgressFn& progress = {});
 
 } // namespace kvr
