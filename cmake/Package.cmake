@@ -6,15 +6,14 @@ set(CPACK_PACKAGE_VENDOR Veltrane)
 set(CPACK_PACKAGE_CONTACT "Veltrane <support@veltrane.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "design download configuration files (.ZDC) for PLCs")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "design download configuration files (.ZDC) for PLCs
- The designer prepares download configuration files for the field download tool of
- programmable logic controllers. A .ZDC file embeds the operating system, boot,
- binary library, application and font files, the options and communication settings
- the field tool must use, and the PLC unique IDs it may be loaded into; it is also the
- design document that the designer opens again.
- .
- The command-line tool zdc makes and inspects the same files for scripted and batch
- work.")
+    "The designer prepares download configuration files for the field download
+tool of programmable logic controllers. A .ZDC file embeds the operating
+system, boot, binary library, application and font files, the options and
+communication settings the field tool must use, and the PLC unique IDs it may
+be loaded into; it is also the design document that the designer opens again.
+
+The command-line tool zdc makes and inspects the same files for scripted and
+batch work.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://www.veltrane.example)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -32,9 +32,9 @@ struct Shape {
     std::vector<QPointF> points; // polygon or polyline; empty for a rectangle
     QRectF rect;
     qreal radius = 0;
-    QColor fill;                 // invalid: no fill
-    bool gradient = false;       // fill from kTop to kBottom
-    QColor stroke;               // invalid: no outline
+    QColor fill;           // invalid: no fill
+    bool gradient = false; // fill from kTop to kBottom
+    QColor stroke;         // invalid: no outline
     qreal width = 0;
 };
 
@@ -70,9 +70,9 @@ void Module(Picture& pic, QRectF r, int terminals, QColor arrow, QPointF arrowTo
     pic.push_back(Box(r, 3, kModule, kInk, 2.5));
     const qreal step = (r.width() - 6) / terminals;
     for (int i = 0; i < terminals; ++i)
-        pic.push_back(Box(QRectF(r.left() + 3 + i * step + step * 0.2, r.top() + 4,
-                                 step * 0.6, r.height() - 8),
-                          0, kGold));
+        pic.push_back(Box(
+            QRectF(r.left() + 3 + i * step + step * 0.2, r.top() + 4, step * 0.6, r.height() - 8),
+            0, kGold));
     const QPointF tip = arrowTop + QPointF(0, arrowLength + 1);
     pic.push_back(Line({arrowTop, arrowTop + QPointF(0, arrowLength)}, arrow, 6));
     pic.push_back(Line({tip + QPointF(-9, -9), tip, tip + QPointF(9, -9)}, arrow, 6));
@@ -91,8 +91,10 @@ Picture FileIcon() {
     Picture pic;
     const QRectF page(10, 3, 44, 58);
     const qreal fold = 14;
-    pic.push_back(Polygon({page.topLeft(), {page.right() - fold, page.top()},
-                           {page.right(), page.top() + fold}, page.bottomRight(),
+    pic.push_back(Polygon({page.topLeft(),
+                           {page.right() - fold, page.top()},
+                           {page.right(), page.top() + fold},
+                           page.bottomRight(),
                            page.bottomLeft()},
                           kPaper, kInk, 2.5));
     pic.push_back(Polygon({{page.right() - fold, page.top()},
@@ -138,9 +140,9 @@ QString Svg(const Picture& pic) {
         << kTop.name() << "\"/><stop offset=\"1\" stop-color=\"" << kBottom.name()
         << "\"/></linearGradient></defs>\n";
     for (const Shape& s : pic) {
-        const QString fill =
-            s.gradient ? QStringLiteral("url(#body)")
-                       : (s.fill.isValid() ? s.fill.name() : QStringLiteral("none"));
+        const QString fill = s.gradient
+                                 ? QStringLiteral("url(#body)")
+                                 : (s.fill.isValid() ? s.fill.name() : QStringLiteral("none"));
         QString style = QStringLiteral("fill=\"%1\"").arg(fill);
         if (s.stroke.isValid())
             style += QStringLiteral(" stroke=\"%1\" stroke-width=\"%2\" stroke-linecap=\"round\" "
@@ -149,8 +151,8 @@ QString Svg(const Picture& pic) {
                          .arg(s.width);
         if (s.points.empty()) {
             out << "  <rect x=\"" << s.rect.x() << "\" y=\"" << s.rect.y() << "\" width=\""
-                << s.rect.width() << "\" height=\"" << s.rect.height() << "\" rx=\""
-                << s.radius << "\" " << style << "/>\n";
+                << s.rect.width() << "\" height=\"" << s.rect.height() << "\" rx=\"" << s.radius
+                << "\" " << style << "/>\n";
         } else {
             out << "  <" << (s.fill.isValid() ? "polygon" : "polyline") << " points=\"";
             for (std::size_t i = 0; i < s.points.size(); ++i)
@@ -173,8 +175,8 @@ bool WriteAll(const QString& folder, const char* name, const Picture& pic) {
             p.scale(size / 64.0, size / 64.0);
             Paint(p, pic);
         }
-        const QString path = QStringLiteral("%1/%2x%2/%3.png").arg(folder).arg(size).arg(
-            QLatin1String(name));
+        const QString path =
+            QStringLiteral("%1/%2x%2/%3.png").arg(folder).arg(size).arg(QLatin1String(name));
         if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ok = false;
