@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean format bench
+.PHONY: run test build deps configure clean format bench package package-check
 
 deps:
 	./scripts/install-deps
@@ -25,6 +25,14 @@ run: build
 
 bench: build
 	./bench/run-benchmarks
+
+# A .deb of both programs (CPack), in $(BUILD_DIR)/package; package-check inspects it.
+package: build
+	rm -f $(BUILD_DIR)/package/*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+
+package-check: package
+	./scripts/package-check $(BUILD_DIR)/package
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

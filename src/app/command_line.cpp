@@ -9,6 +9,13 @@ namespace kvr {
 
 CommandLineRequest ParseCommandLineText(std::string_view line) {
     CommandLineRequest request;
+    // The desktop's launcher leaves a bare "/f:" when it starts the designer without a file.
+    if (const std::string upperLine = ToUpperAscii(line);
+        upperLine == "/F:" || upperLine.ends_with(" /F:")) {
+        line.remove_suffix(3);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+    }
     if (line.empty())
         return request;
     const std::string upper = ToUpperAscii(line);

@@ -24,7 +24,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     makeCmd->add_option("design", make.design, "Design file (JSON)")->required();
     makeCmd->add_option("-o,--output", make.output, "The .ZDC file to write")->required();
     makeCmd->add_option("--program-dir", programDir,
-                        "Folder holding the families' MISC_* folders (default: zdc's own)");
+                        "Folder holding the families' MISC_* folders (default: beside zdc in a "
+                        "build tree, else korvadovava-rozodaze in the XDG data folders)");
 
     std::string infoFile;
     bool infoJson = false;

@@ -2,6 +2,7 @@
 // settings dialog and the folders beside the program.
 
 #include "app/main_window.h"
+#include "base/data_folder.h"
 #include "comm/comm_settings_location.h"
 #include "comm/dialog/qt_comm_dialog_service.h"
 #include "ui/link_opener.h"
@@ -12,22 +13,7 @@
 #include <QApplication>
 #include <QStringList>
 
-#include <filesystem>
-#include <system_error>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-std::filesystem::path ProgramFolder(const char* argv0) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
-        return self.parent_path();
-    return std::filesystem::absolute(argv0, error).parent_path();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,13 +29,13 @@ int main(int argc, char** argv) {
     kvr::QtFileDialogService files;
     kvr::QtCommDialogService commDialog;
     kvr::DesktopLinkOpener links;
-    const std::filesystem::path programDir = ProgramFolder(argv[0]);
+    const std::filesystem::path programDir = kvr::ProgramDataFolder();
     const kvr::MainServices services{messages,
                                      files,
                                      commDialog,
                                      links,
                                      programDir,
-                                     programDir / "KorDownloadDesigner.html",
+                                     kvr::ProgramDataFile(kvr::kHelpPageName),
                                      kvr::CommSettingsLocation::SettingsFolder()};
 
     kvr::frmMain window(services, commandLine);

@@ -34,6 +34,9 @@ TEST(CommandLineTest, ReadsFamilyAndFile) {
         {"/t:Q999 /f:/data/a.zdc", false, 4, {}}, // a refused keyword opens nothing
         {"/t:Q315 /t:Q455", true, 6, {}},         // the last "/t:" counts
         {"hello", false, {}, {}},
+        {"/f:", true, {}, {}}, // the desktop entry started without a file
+        {"/t:Q315 /f:", true, 5, {}},
+        {"/t:Q315/f:", false, {}, {}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,0 +1,43 @@
+# The installed bash completion of zdc: commands, each command's options, and file names
+# filtered by what the command reads.
+. "$KVR_TESTS/common.sh"
+
+cd "$KVR_WORK"
+mkdir files files/sub
+touch files/a.ZDC files/b.zdc files/design.json files/notes.txt
+
+bash -c '
+set -u
+. /usr/share/bash-completion/bash_completion
+. "$1"
+cd files
+check() { # check LINE EXPECTED...
+    line=$1
+    shift
+    COMP_LINE=$line COMP_POINT=${#line}
+    read -r -a COMP_WORDS <<<"$line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _zdc zdc
+    got=$(printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " ")
+    want=$(printf "%s\n" "$@" | sort | tr "\n" " ")
+    if [[ $got != "$want" ]]; then
+        echo "FAIL: \"$line\": got [$got], want [$want]" >&2
+        exit 1
+    fi
+}
+check "zdc " make info verify extract diff pack unpack --help --version
+check "zdc ve" verify
+check "zdc info " a.ZDC b.zdc sub
+check "zdc diff a.ZDC " a.ZDC b.zdc sub
+check "zdc make " design.json sub
+check "zdc make design.json -o " a.ZDC b.zdc sub
+check "zdc make design.json --" --output --program-dir --help
+check "zdc make design.json --program-dir " sub
+check "zdc extract a.ZDC -d " sub
+check "zdc pack " a.ZDC b.zdc design.json notes.txt sub
+check "zdc pack notes.txt --n" --no-password
+check "zdc info --" --json --help
+' bash "$SHARE/bash-completion/completions/zdc" || fail "completion"
+echo "zdc completes"
