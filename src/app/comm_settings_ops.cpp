@@ -35,6 +35,8 @@ void frmMain::EditCommSettings(std::int16_t& value) {
     if (value == 0) {
         project_->SetCommSettings(CommSettings{});
         project_->DoNotSetComm = false;
+        // Nothing forced: the next file carries no favourites list either.
+        ethFavorites_.clear();
     } else {
         const std::filesystem::path folder = services_.commSettingsFolder;
         const std::filesystem::path settingsFile =
@@ -47,7 +49,12 @@ void frmMain::EditCommSettings(std::int16_t& value) {
         request.socket = &winsock1_;
         request.k40Family = family == ePT_K40_LARK;
         request.enhancedFamily = IsEnhancedFamily(family);
-        services_.commDialog.ShowDialog(this, request);
+        if (!services_.commDialog.ShowDialog(this, request)) {
+            // Cancelled: the design, the check box and the slots stay as they were.
+            value = project_->DoNotSetComm ? -1 : 0;
+            ShowProject();
+            return;
+        }
 
         Result<CommSettings> read = ReadCommSettingsFile(settingsFile);
         if (!read) {

@@ -42,7 +42,7 @@ void frmMain::CreateDesign() {
     SetTitle();
     designFolder_ = QString::fromStdString(services_.programDir.string());
     modified_ = false;
-    ethFavorites_.clear();
+    ForgetEarlierDesign();
     allowedPlcIds_.clear();
     UpdateCommandState();
 }
@@ -54,17 +54,23 @@ void frmMain::StartBlankDesign() {
 }
 
 void frmMain::NewDesign() {
+    if (!MayDropDesign(u"New Configuration without save changes?"_s, false))
+        return;
     project_->Reset();
-    ethFavorites_.clear();
+    // The allowed-ID list stays with the window for the new design; nothing else does.
+    ForgetEarlierDesign();
     lastFolder_ = QString::fromStdString(services_.programDir.string());
     designFileName_ = u"Untitled.ZDC"_s;
     SetTitle();
     UpdateCommandState();
     HostFamilyEditor();
+    DropIdsTheEditorHides();
     ShowProject();
 }
 
 void frmMain::OpenDesign() {
+    if (!MayDropDesign(u"Open Design file without save changes?"_s, false))
+        return;
     const QString path = SelectFile(QString(), u"ZDC"_s, u"Configuration"_s);
     if (path.isEmpty())
         return;
@@ -108,20 +114,15 @@ void frmMain::LoadDesign(const QString& path) {
 
     designFolder_ = QString::fromStdString(parts.folder);
     designFileName_ = QString::fromStdString(parts.fileName);
+    // The opened design is as its file holds it; its favourites came with it.
+    modified_ = false;
+    ForgetEarlierDesign();
     allowedPlcIds_ = project_->AllowedPlcIds();
     SetTitle();
     ShowFamilyInList(project_->PlcType());
     HostFamilyEditor();
     ShowProject();
-
-    // Options the opened file was made without stay out of reach.
-    const QString editor = frnCurrentForm();
-    if (!project_->WithUpload && (editor == u"frmDluClr"_s || editor == u"frmDluBW"_s))
-        if (auto* upload = hosted_->findChild<QWidget*>(u"chkUpload"_s))
-            upload->setEnabled(false);
-    if (!project_->WithDataTables && editor != u"frmK40_Lark"_s)
-        if (auto* dataTables = hosted_->findChild<QWidget*>(u"chkDT"_s))
-            dataTables->setEnabled(false);
+    KeepImageOptionsOutOfReach();
 }
 
 bool frmMain::SaveAsDialog() {
@@ -140,17 +141,8 @@ bool frmMain::SaveAsDialog() {
 }
 
 bool frmMain::MayLeave() {
-    if (project_->IsEmpty() || !modified_)
-        return true;
-    const int answer =
-        MsgBoxCentered(u"Exit without save changes?"_s, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDYES)
-        return true;
-    if (answer != IDNO)
-        return false;
-    // A save that could not be made keeps the window, and the design, open.
-    const MakeOutcome outcome = MakeFile(false);
-    return outcome == MakeOutcome::Made || outcome == MakeOutcome::Cancelled;
+    // Cancelling the Save As of the answer No still closes the window.
+    return MayDropDesign(u"Exit without save changes?"_s, true);
 }
 
 void frmMain::ExitDesigner() {

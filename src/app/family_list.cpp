@@ -50,8 +50,10 @@ void frmMain::ChangeFamily(int listIndex) {
     project_->Reset();
     project_->SetPlcType(family);
     modified_ = false;
+    ForgetEarlierDesign();
     UpdateCommandState();
     HostFamilyEditor();
+    DropIdsTheEditorHides();
     ShowProject();
 }
 

@@ -2,6 +2,7 @@
 #include "app/slot_dialog.h"
 
 #include "dlfile/file_kinds.h"
+#include "project/design_rules.h"
 #include "ui/dialog_services.h"
 
 using namespace Qt::StringLiterals;
@@ -20,45 +21,55 @@ QString frmMain::SelectFile(const QString& namePart, const QString& extension,
     return services_.files.GetOpenFileName(this, dialog.title, lastFolder_, dialog.filter);
 }
 
-void frmMain::TakeChosenFile(const QString& path, void (clsProject::*clear)(),
-                             std::string clsProject::*field) {
+bool frmMain::TakeChosenFile(const QString& path, const char* nameField,
+                             void (clsProject::*clear)(), std::string clsProject::*field) {
     if (path.isEmpty())
-        return;
+        return false;
+    // A name the download file cannot hold is refused now, as the make would refuse it;
+    // the slot keeps what it had.
+    if (auto storable = CheckStorableName(path.toStdString(), nameField); !storable) {
+        MsgBoxCentered(Q(storable.error().message), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     // From now on the slot is its path alone: embedded contents of an opened design go.
     (project_.get()->*clear)();
     project_.get()->*field = path.toStdString();
     ShowProject();
     modified_ = true;
     UpdateCommandState();
+    return true;
 }
 
 void frmMain::BrowseAppFile() {
     const std::int32_t family = project_->PlcType();
-    TakeChosenFile(SelectFile(QString(), Q(AppFileExt(family)), u"Application"_s),
-                   &clsProject::ClearAppFile, &clsProject::AppFileName);
+    if (TakeChosenFile(SelectFile(QString(), Q(AppFileExt(family)), u"Application"_s),
+                       "Application file name", &clsProject::ClearAppFile,
+                       &clsProject::AppFileName))
+        BringImageOptionsBack();
 }
 
 void frmMain::BrowseOsFile() {
     const std::int32_t family = project_->PlcType();
     TakeChosenFile(SelectFile(Q(OsFilePrefix(family)), Q(OsFileExt(family)), Q(KindName(2))),
-                   &clsProject::ClearOsFile, &clsProject::OsFileName);
+                   "O/S file name", &clsProject::ClearOsFile, &clsProject::OsFileName);
 }
 
 void frmMain::BrowseBootFile() {
-    TakeChosenFile(SelectFile(u"QCB"_s, u"ZOS"_s, u"BOOT"_s), &clsProject::ClearBootFile,
-                   &clsProject::BootFileName);
+    TakeChosenFile(SelectFile(u"QCB"_s, u"ZOS"_s, u"BOOT"_s), "Boot file name",
+                   &clsProject::ClearBootFile, &clsProject::BootFileName);
 }
 
 void frmMain::BrowseFpgaFile() {
     const std::int32_t family = project_->PlcType();
     TakeChosenFile(SelectFile(Q(FpgaNamePart(family)), u"ZOS"_s, u"Binary Library"_s),
-                   &clsProject::ClearFpgaFile, &clsProject::FpgaFileName);
+                   "Binary Library file name", &clsProject::ClearFpgaFile,
+                   &clsProject::FpgaFileName);
 }
 
 void frmMain::BrowseFontsFile() {
     const std::int32_t family = project_->PlcType();
     TakeChosenFile(SelectFile(Q(FontsNamePart(family)), u"ZFT"_s, Q(FontsKindName(family))),
-                   &clsProject::ClearFontsFile, &clsProject::FontsFileName);
+                   "Fonts file name", &clsProject::ClearFontsFile, &clsProject::FontsFileName);
 }
 
 void frmMain::ClearSlot(bool hadData, void (clsProject::*clear)(), bool refresh) {

@@ -114,6 +114,13 @@ private:
     bool MayLeave();
     void Unload();
 
+    // Leaving a design for another (unsaved_work.cpp, design_switch.cpp).
+    bool MayDropDesign(const QString& question, bool goOnAfterCancelledSave);
+    void ForgetEarlierDesign();
+    void DropIdsTheEditorHides();
+    void KeepImageOptionsOutOfReach();
+    void BringImageOptionsBack();
+
     // Command line (command_line_ops.cpp).
     bool ParseCommandLine(const QString& line);
 
@@ -132,7 +139,7 @@ private:
 
     // File slots (file_slots.cpp).
     QString SelectFile(const QString& namePart, const QString& extension, const QString& kindName);
-    void TakeChosenFile(const QString& path, void (clsProject::*clear)(),
+    bool TakeChosenFile(const QString& path, const char* nameField, void (clsProject::*clear)(),
                         std::string clsProject::*field);
     void ClearSlot(bool hadData, void (clsProject::*clear)(), bool refresh);
 

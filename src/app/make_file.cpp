@@ -21,6 +21,9 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
             MB_OK | MB_ICONCRITICAL);
         return MakeOutcome::Refused;
     }
+    // A make that fails writes nothing: the design keeps the name it had.
+    const QString earlierName = designFileName_;
+    const QString earlierFolder = designFolder_;
     if (designFileName_ == u"Untitled.ZDC"_s || saveAsForced)
         if (!SaveAsDialog())
             return MakeOutcome::Cancelled;
@@ -46,6 +49,9 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
                            QString::fromStdString(made.error().message) +
                            u"\r\nNothing was written to "_s + target + u'.',
                        MB_OK | MB_ICONEXCLAMATION);
+        designFileName_ = earlierName;
+        designFolder_ = earlierFolder;
+        SetTitle();
         return MakeOutcome::Failed;
     }
     WriteFileComment(target);

@@ -98,9 +98,8 @@ Result<void> CheckDesignRules(const clsProject& p) {
             return KeyError("communication.connectionType",
                             "Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10 PLC "
                             "families");
-        if (c.ConnectionType == 1 && p.EthFavorites().empty())
-            return KeyError("communication.ethernetFavoritesFile",
-                            "an Ethernet connection (connectionType 1) needs the favourites file");
+        if (auto favorites = CheckForcedEthernetFavorites(p); !favorites)
+            return KeyError("communication.ethernetFavoritesFile", favorites.error().message);
         if (p.GetCommDescription().find("Direct") == std::string::npos)
             for (const auto& [key, name] : SerialOnlySlots(p, editor))
                 if (!name->empty())

@@ -5,6 +5,7 @@
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
+#include "project/design_rules.h"
 
 namespace kvr {
 
@@ -33,6 +34,8 @@ Error Cancelled() {
 
 Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
                                const std::filesystem::path& target, const ProgressFn& progress) {
+    if (auto rule = CheckForcedEthernetFavorites(project); !rule)
+        return rule.error();
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
         return Cancelled();
     auto built = BuildStream(project, programDir);

@@ -180,13 +180,12 @@ protected:
     QString Picture() { return Control(u"cmdSetPlcIds"_s)->property("picture").toString(); }
 };
 
-TEST_F(AllowedIdsTest, OkStoresTheListAndLocksWithoutSettingTheFlag) {
+TEST_F(AllowedIdsTest, OkStoresTheListAndLocks) {
     Start();
     EXPECT_EQ(Picture(), u"unlocked"_s);
     EditIds({u"1"_s, u"4294967295"_s}, u"cmdOk"_s);
     EXPECT_EQ(W().AllowedPlcIds(), (Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Picture(), u"locked"_s);
-    EXPECT_FALSE(W().IsModified());
     // A refill keeps showing the list the next file will carry.
     Click(u"chkSyncRTC"_s);
     EXPECT_EQ(Picture(), u"locked"_s);

@@ -219,7 +219,8 @@ const RefusedCase kRefused[] = {
      R"({"family": "Q210", "communication": {"connectionType": 1, "ethernetFavoritesFile": "fav.nfv"}})",
      "communication.connectionType: Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10"},
     {"EthernetWithoutFavourites", R"({"communication": {"connectionType": 1}})",
-     "communication.ethernetFavoritesFile: an Ethernet connection"},
+     "communication.ethernetFavoritesFile: Ethernet connection (connection type 1) forced "
+     "without an Ethernet favourites list"},
     {"BootOverANetwork",
      R"({"files": {"boot": "QCB102003_BT.ZOS"}, "options": {"afterDownload": 2},
          "communication": {"networkId": 5}})",

@@ -171,10 +171,29 @@ TEST_F(CommSettingsDialogTest, ServiceReturnsOnceTheFileHoldsTheChoice) {
         ChooseType(dialog, 2);
         Click(dialog, "cmdOk");
     });
-    service.ShowDialog(nullptr, CommDialogRequest{dir_.path(), &socket_, true, false});
+    EXPECT_TRUE(service.ShowDialog(nullptr, CommDialogRequest{dir_.path(), &socket_, true, false}));
     auto read = ReadCommSettingsFile(SettingsPath());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->ConnectionType, 2);
+}
+
+TEST_F(CommSettingsDialogTest, ServiceTellsACancelOrACloseFromAChoice) {
+    QtCommDialogService service;
+    for (const char* how : {"cmdCancel", "close"}) {
+        QTimer::singleShot(0, [how] {
+            auto* dialog = qobject_cast<CommSettingsDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ChooseType(dialog, 1);
+            if (std::string_view(how) == "close")
+                dialog->close();
+            else
+                Click(dialog, how);
+        });
+        EXPECT_FALSE(
+            service.ShowDialog(nullptr, CommDialogRequest{dir_.path(), &socket_, false, true}))
+            << how;
+    }
+    EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
 
 } // namespace

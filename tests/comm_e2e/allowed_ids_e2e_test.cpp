@@ -60,7 +60,7 @@ const Bytes kTwoIds = {0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 TEST(AllowedIdsThroughTheDesigner, ListReachesTheFileAndComesBackOnOpen) {
     DesignerTest d(QStringLiteral("/t:Q6XX"));
     EXPECT_EQ(Picture(d), QStringLiteral("unlocked"));
-    const bool modifiedBefore = d.window->IsModified();
+    EXPECT_FALSE(d.window->IsModified());
 
     InAllowedIdsWindow(d, [](frmAllowedPlcIds& w) {
         AddIds(w, {"1", "4294967295"});
@@ -68,7 +68,7 @@ TEST(AllowedIdsThroughTheDesigner, ListReachesTheFileAndComesBackOnOpen) {
     });
     EXPECT_EQ(d.window->AllowedPlcIds(), kTwoIds);
     EXPECT_EQ(Picture(d), QStringLiteral("locked"));
-    EXPECT_EQ(d.window->IsModified(), modifiedBefore);
+    EXPECT_TRUE(d.window->IsModified()); // a changed list is work to save
 
     const auto target = d.root / "restricted.ZDC";
     d.files.saveAnswers.push_back(QString::fromStdString(target.string()));

@@ -37,16 +37,19 @@ QString FakeFiles::GetSaveFileName(QWidget*, const QString& title, const QString
     return answer;
 }
 
-void FakeCommDialog::ShowDialog(QWidget*, const CommDialogRequest& request) {
+bool FakeCommDialog::ShowDialog(QWidget*, const CommDialogRequest& request) {
     requests.push_back(request);
     const std::filesystem::path ini =
         request.settingsFolder / CommSettingsLocation::SettingsFileName();
     settingsFileExistedAtShow = std::filesystem::exists(ini);
+    if (cancel)
+        return false;
     if (settingsText)
         WriteFile(ini, *settingsText);
     if (favoritesText)
         WriteFile(request.settingsFolder / CommSettingsLocation::FavoritesFileName(),
                   *favoritesText);
+    return true;
 }
 
 } // namespace kvr::test

@@ -56,8 +56,9 @@ public:
 // Writes the scripted choice into the settings folder, as the real dialog does on OK.
 class FakeCommDialog : public CommDialogService {
 public:
-    void ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
+    bool ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
 
+    bool cancel = false;                      // the user cancels: nothing is written
     std::optional<std::string> settingsText;  // KorComGui2.ini as the dialog leaves it
     std::optional<std::string> favoritesText; // Eth_Favorites.nfv
     std::vector<CommDialogRequest> requests;

@@ -19,8 +19,9 @@ class CommDialogService {
 public:
     virtual ~CommDialogService() = default;
     // Modal; returns only after the settings file in request.settingsFolder holds the
-    // user's choice (or is left as it was when the user cancels).
-    virtual void ShowDialog(QWidget* parent, const CommDialogRequest& request) = 0;
+    // user's choice: true. False when the user cancelled or closed it; the file is left
+    // as it was.
+    virtual bool ShowDialog(QWidget* parent, const CommDialogRequest& request) = 0;
 };
 
 } // namespace kvr

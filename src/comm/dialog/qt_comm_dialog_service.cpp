@@ -4,9 +4,9 @@
 
 namespace kvr {
 
-void QtCommDialogService::ShowDialog(QWidget* parent, const CommDialogRequest& request) {
+bool QtCommDialogService::ShowDialog(QWidget* parent, const CommDialogRequest& request) {
     CommSettingsDialog dialog(request, parent);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace kvr

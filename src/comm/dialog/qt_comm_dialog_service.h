@@ -7,7 +7,7 @@ namespace kvr {
 
 class QtCommDialogService : public CommDialogService {
 public:
-    void ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
+    bool ShowDialog(QWidget* parent, const CommDialogRequest& request) override;
 };
 
 } // namespace kvr
