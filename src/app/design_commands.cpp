@@ -57,6 +57,7 @@ void frmMain::NewDesign() {
     if (!MayDropDesign(u"New Configuration without save changes?"_s, false))
         return;
     project_->Reset();
+    project_->ForgetFileHeader();
     // The allowed-ID list stays with the window for the new design; nothing else does.
     ForgetEarlierDesign();
     lastFolder_ = QString::fromStdString(services_.programDir.string());

@@ -48,6 +48,7 @@ void frmMain::ChangeFamily(int listIndex) {
     }
     familyListIndex_ = listIndex;
     project_->Reset();
+    project_->ForgetFileHeader();
     project_->SetPlcType(family);
     modified_ = false;
     ForgetEarlierDesign();

@@ -4,7 +4,9 @@
 
 namespace kvr {
 
-clsProject::clsProject() { ApplyDefaults(); }
+clsProject::clsProject() {
+    ApplyDefaults();
+}
 
 void clsProject::ApplyDefaults() {
     AppFileName.clear();
@@ -33,6 +35,10 @@ void clsProject::Reset() {
     ApplyDefaults();
 }
 
+void clsProject::ForgetFileHeader() {
+    fileHeader_ = clsProject().FileHeader();
+}
+
 void clsProject::ClearAppFile() {
     AppFileName.clear();
     appData_.clear();
@@ -56,8 +62,8 @@ void clsProject::ClearFontsFile() {
 
 bool clsProject::IsEmpty() const {
     return AppFileName.empty() && OsFileName.empty() && BootFileName.empty() &&
-           FpgaFileName.empty() && DT_FileName.empty() && OprndsFileName.empty() &&
-           !HasAppData() && !HasOsData() && !HasBootData() && !HasFpgaData() && !SyncRTC;
+           FpgaFileName.empty() && DT_FileName.empty() && OprndsFileName.empty() && !HasAppData() &&
+           !HasOsData() && !HasBootData() && !HasFpgaData() && !SyncRTC;
 }
 
 bool clsProject::IsOsFontsPairValid() const {

@@ -16,7 +16,9 @@ inline constexpr std::size_t kFileHeaderSize = 1900;
 using FileHeaderBytes = std::array<std::uint8_t, kFileHeaderSize>;
 
 // A content counts as present only with two bytes or more.
-inline bool IsPresent(const Bytes& content) { return content.size() >= 2; }
+inline bool IsPresent(const Bytes& content) {
+    return content.size() >= 2;
+}
 
 class clsProject {
 public:
@@ -86,6 +88,9 @@ public:
     // Contents absent, creation defaults again; family, AllowSelectTask, the
     // communication record and the header (but its three versions) are kept.
     void Reset();
+    // The header of a new design: nothing of a file opened earlier (its prefixes, its fonts
+    // version, its reserved bytes) stays to reach the next file unseen.
+    void ForgetFileHeader();
     bool IsEmpty() const;
     bool IsOsFontsPairValid() const;
 

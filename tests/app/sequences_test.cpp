@@ -7,6 +7,7 @@
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
+#include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 
 #include <QLineEdit>
@@ -361,6 +362,42 @@ TEST_F(SequenceTest, ForcedEthernetWithoutFavouritesIsRefusedAndNothingIsWritten
     Run({A::TickEthernet});
     ASSERT_EQ(MakeFileAs(target), MakeOutcome::Made);
     EXPECT_EQ(W().windowTitle(), u"KorVadovava Rozodaze - again.ZDC"_s);
+}
+
+// A design started afresh takes nothing from the header of a file opened before it: the
+// prefix and reserved bytes a foreign file carried do not reach the next file unseen.
+TEST_F(SequenceTest, NewOrFamilyChangeAfterOpenLeavesNoHeaderBytesOfTheOpenedFile) {
+    clsProject foreign;
+    foreign.SetPlcType(ePT_Q870);
+    foreign.AppFileName = AppFile(ePT_Q870).string();
+    Bytes stream = BuildOrFail(foreign, programDir);
+    const std::size_t reserved = kFileHeaderSize - 4;
+    for (std::size_t at : {layout::kOsPrefix, layout::kBootPrefix, reserved})
+        std::fill_n(stream.begin() + static_cast<std::ptrdiff_t>(at), 4, std::uint8_t{0xA5});
+    std::fill_n(stream.begin(), 4, std::uint8_t{0});
+    const std::uint32_t crc = HeaderChecksum(ByteView(stream).first(kFileHeaderSize));
+    for (int i = 0; i < 4; ++i)
+        stream[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+    Result<Bytes> packed = PackStream(stream);
+    ASSERT_TRUE(packed.ok());
+    const auto opened = root / "designs" / "foreign.ZDC";
+    ASSERT_TRUE(WriteFileBytes(opened, *packed).ok());
+
+    for (const Step& afresh : {Step{A::New}, Step{A::Family, "Q315-33"}}) {
+        SCOPED_TRACE(afresh.act == A::New ? "New" : "family change");
+        files.openAnswers.push_back(Q(opened));
+        Trigger(u"ID_Open"_s);
+        ASSERT_EQ(W().DesignFileName(), u"foreign.ZDC"_s);
+        Run(afresh);
+        Run({A::App});
+        const auto target = root / "out" / "afresh.ZDC";
+        std::filesystem::create_directories(target.parent_path());
+        ASSERT_EQ(MakeFileAs(target), MakeOutcome::Made);
+        Result<Bytes> made = ReadDownloadFile(target);
+        ASSERT_TRUE(made.ok());
+        for (std::size_t at : {layout::kOsPrefix, layout::kBootPrefix, reserved})
+            EXPECT_EQ(ReadU32(made->data() + at), 0u) << "header offset " << at;
+    }
 }
 
 } // namespace
