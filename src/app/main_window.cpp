@@ -2,6 +2,7 @@
 
 #include "allowed_ids/allowed_ids_window.h"
 #include "app/command_line.h"
+#include "app/start_folder.h"
 #include "editors/family_editor.h"
 #include "ui/dialog_services.h"
 #include "ui/ui_resources.h"
@@ -17,6 +18,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +38,7 @@ frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidg
       winsock1_(this) {
     setObjectName(u"frmMain"_s);
     designFileName_ = kUntitled;
-    designFolder_ = QString::fromStdString(services_.programDir.string());
+    designFolder_ = StartFolder();
     BuildToolBar();
     BuildCentralArea();
 
@@ -191,12 +194,26 @@ void frmMain::OnToolClick(const QString& id) {
 
 void frmMain::OnStartupTimer() {
     tmrOnLoad_.stop();
+    // A file from the command line that failed to load is reported over the shown window.
+    const QStringList pending = std::exchange(pendingLoadMessages_, {});
+    for (const QString& text : pending)
+        MsgBoxCentered(text, MB_OK | MB_ICONEXCLAMATION);
     if (showHelp_)
         MsgBoxCentered(CommandLineHelpText(), MB_OK | MB_ICONINFORMATION);
 }
 
 int frmMain::MsgBoxCentered(const QString& text, int flags) {
     return services_.messages.Show(this, kProgramTitle, text, flags);
+}
+
+QString frmMain::StartFolder() const {
+    if (!services_.documentsFolder.empty())
+        return QString::fromStdString(services_.documentsFolder.string());
+    return DesktopDocumentsFolder();
+}
+
+DesignFileWork& frmMain::Work() {
+    return services_.designFiles ? *services_.designFiles : coreWork_;
 }
 
 void frmMain::SetTitle() {

@@ -2,6 +2,7 @@
 // The designer's main window: the design, its family, the hosted family editor and the
 // design commands. Editors call back through EditorHost.
 
+#include "app/design_file_work.h"
 #include "app/main_services.h"
 #include "base/bytes.h"
 #include "editors/editor_host.h"
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -36,6 +38,7 @@ enum class MakeOutcome {
     Made,      // the file is written, the design is not modified any more
     Refused,   // the design needs a reset or init command first; nothing written
     Cancelled, // the user cancelled Save As; nothing written
+    Stopped,   // the user stopped the make in its progress window; nothing written
     Failed,    // building, packing or writing failed; reported, nothing written
 };
 
@@ -128,6 +131,11 @@ private:
     void CreateDesign();
     void StartBlankDesign();
     bool SaveAsDialog();
+    // Where Open and Save As start before a folder has been used.
+    QString StartFolder() const;
+    // A load failure: shown at once, or once the window is up when the load runs at start-up.
+    void ReportLoadFailure(const QString& text);
+    DesignFileWork& Work();
     void WriteFileComment(const QString& target);
 
     // File slots (file_slots.cpp).
@@ -137,6 +145,7 @@ private:
     void ClearSlot(bool hadData, void (clsProject::*clear)(), bool refresh);
 
     MainServices services_;
+    CoreDesignFileWork coreWork_;
     std::unique_ptr<clsProject> project_;
     QPointer<FamilyEditor> hosted_;
     FontTable fonts_;
@@ -154,7 +163,8 @@ private:
     QString lastFolder_;
     Bytes ethFavorites_;
     Bytes allowedPlcIds_;
-    int familyListIndex_ = -1; // entry the family list showed last
+    int familyListIndex_ = -1;        // entry the family list showed last
+    QStringList pendingLoadMessages_; // start-up load failures, shown once the window is up
 
     QToolBar* abrMenues_ = nullptr;
     QAction* idNew_ = nullptr;

@@ -60,7 +60,8 @@ protected:
     TempDir root;
     std::filesystem::path programDir;
     std::filesystem::path commFolder;
-    std::filesystem::path helpFile; // empty: no help page
+    std::filesystem::path helpFile;  // empty: no help page
+    std::filesystem::path documents; // where Open and Save As start
     FakeMessages messages;
     FakeFiles files;
     FakeCommDialog commDialog;
