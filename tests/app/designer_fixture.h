@@ -62,6 +62,7 @@ protected:
     std::filesystem::path commFolder;
     std::filesystem::path helpFile;  // empty: no help page
     std::filesystem::path documents; // where Open and Save As start
+    DesignFileWork* designFiles = nullptr; // nullptr: the core makes and opens
     FakeMessages messages;
     FakeFiles files;
     FakeCommDialog commDialog;
