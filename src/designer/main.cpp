@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "comm/comm_settings_location.h"
 #include "comm/dialog/qt_comm_dialog_service.h"
+#include "program_info.h"
 #include "ui/link_opener.h"
 #include "ui/qt_file_dialog_service.h"
 #include "ui/qt_message_service.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,9 @@ std::filesystem::path ProgramFolder(const char* argv0) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before the application object: they need no display.
+    if (kvr::AnswerInfoOption(argc, argv, std::cout))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"KorVadovava Rozodaze"_s);
     kvr::InitUiResources();
