@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/editor_scroll_area.h"
+
 #include "editors/family_editor.h"
 #include "project/plc_family.h"
 #include "ui/dialog_services.h"
@@ -7,6 +9,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -95,13 +98,21 @@ void frmMain::FitToEditor() {
     if (hosted_)
         hosted_->updateGeometry();
     idCurrForm_->updateGeometry();
+    editorArea_->updateGeometry();
     centralWidget()->updateGeometry();
     for (QLayout* level :
          {static_cast<QLayout*>(currFormLayout_), centralWidget()->layout(), layout()}) {
         level->invalidate();
         level->activate();
     }
-    resize(sizeHint().expandedTo(minimumSizeHint()));
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    // Never taller or wider than the screen: the editor scrolls instead, and the buttons
+    // below it stay in reach.
+    if (const QScreen* shown = screen()) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        size = size.boundedTo(shown->availableGeometry().size() - frame);
+    }
+    resize(size);
 }
 
 } // namespace kvr

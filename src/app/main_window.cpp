@@ -2,6 +2,7 @@
 
 #include "allowed_ids/allowed_ids_window.h"
 #include "app/command_line.h"
+#include "app/editor_scroll_area.h"
 #include "app/start_folder.h"
 #include "editors/family_editor.h"
 #include "ui/dialog_services.h"
@@ -140,11 +141,14 @@ void frmMain::BuildCentralArea() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(6, 6, 6, 6);
 
-    idCurrForm_ = new QWidget(central);
+    editorArea_ = new EditorScrollArea(central);
+    editorArea_->setObjectName(u"scrCurrForm"_s);
+    idCurrForm_ = new QWidget;
     idCurrForm_->setObjectName(u"ID_CurrForm"_s);
     currFormLayout_ = new QVBoxLayout(idCurrForm_);
     currFormLayout_->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(idCurrForm_, 1);
+    editorArea_->setWidget(idCurrForm_);
+    layout->addWidget(editorArea_, 1);
 
     frame1_ = new QFrame(central);
     frame1_->setObjectName(u"Frame1"_s);

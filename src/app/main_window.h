@@ -31,6 +31,7 @@ class QVBoxLayout;
 
 namespace kvr {
 
+class EditorScrollArea;
 class frmAllowedPlcIds;
 
 // How a Make File ended.
@@ -177,6 +178,7 @@ private:
     QComboBox* cboPlcFamily_ = nullptr;
     QToolButton* helpTool_ = nullptr;
     QMenu* popHelp_ = nullptr;
+    EditorScrollArea* editorArea_ = nullptr; // scrolls idCurrForm_ on a small screen
     QWidget* idCurrForm_ = nullptr;
     QVBoxLayout* currFormLayout_ = nullptr;
     QFrame* frame1_ = nullptr;
