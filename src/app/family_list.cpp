@@ -10,6 +10,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -109,7 +110,12 @@ void frmMain::FitToEditor() {
     // Never taller or wider than the screen: the editor scrolls instead, and the buttons
     // below it stay in reach.
     if (const QScreen* shown = screen()) {
-        const QSize frame = frameGeometry().size() - geometry().size();
+        QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.isNull()) {
+            // Not yet on the screen: allow for a title bar and borders.
+            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+            frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+        }
         size = size.boundedTo(shown->availableGeometry().size() - frame);
     }
     resize(size);
