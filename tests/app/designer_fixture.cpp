@@ -17,8 +17,8 @@ DesignerTest::DesignerTest()
 }
 
 frmMain& DesignerTest::Start(const QString& commandLine) {
-    const MainServices services{messages,   files,    commDialog, links,
-                                programDir, helpFile, commFolder, documents, designFiles};
+    const MainServices services{messages, files,      commDialog, links,      programDir,
+                                helpFile, commFolder, documents,  designFiles};
     window = std::make_unique<frmMain>(services, commandLine);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
