@@ -76,6 +76,7 @@ void frmAllowedPlcIds::BuildControls() {
 
     grid_ = new QTableWidget(0, 1, this);
     grid_->setObjectName(QStringLiteral("VLTGrid"));
+    grid_->setAccessibleName(QStringLiteral("PLC Unique IDs"));
     grid_->setHorizontalHeaderLabels({QStringLiteral("PLC Unique IDs")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->hide();
@@ -204,6 +205,8 @@ void frmAllowedPlcIds::OnIdTextChanged(const QString& text) {
 }
 
 void frmAllowedPlcIds::OnAdd() {
+    // The next ID is typed where this one was, whatever Add ends in.
+    txtPlcID_->setFocus();
     const QString text = txtPlcID_->text();
     if (!text.isEmpty()) {
         const std::int64_t value = IdEntryValue(text.toStdString()).value_or(0);

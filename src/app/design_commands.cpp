@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/background_work.h"
+
 #include "base/text.h"
-#include "dlfile/download_file.h"
-#include "dlfile/stream_reader.h"
 #include "editors/family_editor.h"
 #include "ui/dialog_services.h"
 
@@ -18,6 +18,14 @@ namespace kvr {
 namespace {
 
 const QString kLoadFailed = u"Failed to load Design project from a specified file."_s;
+
+// The lines below the message of a failed load: which file, and why.
+QString LoadFailureDetail(const QString& path, const Error* failure) {
+    QString detail = u"\r\n\r\nFile: "_s + path;
+    if (failure)
+        detail += u"\r\nReason: "_s + QString::fromStdString(failure->message);
+    return detail;
+}
 
 // File name and folder of a full path; a name too short for the shared rule still splits
 // at its last separator.
@@ -40,7 +48,7 @@ void frmMain::CreateDesign() {
     ShowFamilyInList(kDefaultFamily);
     designFileName_ = u"Untitled.ZDC"_s;
     SetTitle();
-    designFolder_ = QString::fromStdString(services_.programDir.string());
+    designFolder_ = lastFolder_.isEmpty() ? StartFolder() : lastFolder_;
     modified_ = false;
     ForgetEarlierDesign();
     allowedPlcIds_.clear();
@@ -60,13 +68,20 @@ void frmMain::NewDesign() {
     project_->ForgetFileHeader();
     // The allowed-ID list stays with the window for the new design; nothing else does.
     ForgetEarlierDesign();
-    lastFolder_ = QString::fromStdString(services_.programDir.string());
+    // The dialogs keep starting in the folder last used, never in the program's folder.
     designFileName_ = u"Untitled.ZDC"_s;
     SetTitle();
     UpdateCommandState();
     HostFamilyEditor();
     DropIdsTheEditorHides();
     ShowProject();
+}
+
+void frmMain::ReportLoadFailure(const QString& text) {
+    if (isVisible())
+        MsgBoxCentered(text, MB_OK | MB_ICONEXCLAMATION);
+    else
+        pendingLoadMessages_ << text;
 }
 
 void frmMain::OpenDesign() {
@@ -88,31 +103,36 @@ void frmMain::LoadDesign(const QString& path) {
     const PathParts parts = SplitChosenPath(fullPath);
     lastFolder_ = QString::fromStdString(parts.folder);
 
-    Result<Bytes> stream = ReadDownloadFile(absolute);
-    if (!stream && (stream.error().code == ErrorCode::NotFound ||
-                    stream.error().code == ErrorCode::ReadFailed)) {
-        MsgBoxCentered(kLoadFailed + u"\r\nOperation canceled."_s, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
-    bool usable = stream.ok();
-    if (usable) {
-        project_->Reset();
-        usable = LoadStream(*project_, *stream).ok();
-    }
-    if (!usable) {
-        MsgBoxCentered(kLoadFailed + u"\r\nA new Configuration project will be opened."_s,
-                       MB_OK | MB_ICONEXCLAMATION);
+    // Read into a design of its own: a stop or a failure leaves the open one as it was.
+    auto opened = std::make_unique<clsProject>();
+    Result<void> loaded;
+    RunInBackground(
+        this, u"Opening "_s + QString::fromStdString(parts.fileName),
+        {ProgressStep::Reading, ProgressStep::Unpacking, ProgressStep::Decoding},
+        [&](const ProgressFn& progress) { loaded = Work().Open(absolute, *opened, progress); });
+    if (!loaded) {
+        const Error& failure = loaded.error();
+        if (failure.code == ErrorCode::Cancelled)
+            return;
+        const QString detail = LoadFailureDetail(fullPath, &failure);
+        if (failure.code == ErrorCode::NotFound || failure.code == ErrorCode::ReadFailed) {
+            ReportLoadFailure(kLoadFailed + u"\r\nOperation canceled."_s + detail);
+            return;
+        }
+        ReportLoadFailure(kLoadFailed + u"\r\nA new Configuration project will be opened."_s +
+                          detail);
         StartBlankDesign();
         return;
     }
-    if (project_->PlcType() == ePT_Q210_12) {
-        MsgBoxCentered(u"Projects for Q210-12 PLC type are not supported.\r\n"
-                       "A new Configuration project will be opened."_s,
-                       MB_OK | MB_ICONEXCLAMATION);
+    if (opened->PlcType() == ePT_Q210_12) {
+        ReportLoadFailure(u"Projects for Q210-12 PLC type are not supported.\r\n"
+                          "A new Configuration project will be opened."_s +
+                          LoadFailureDetail(fullPath, nullptr));
         StartBlankDesign();
         return;
     }
 
+    project_ = std::move(opened);
     designFolder_ = QString::fromStdString(parts.folder);
     designFileName_ = QString::fromStdString(parts.fileName);
     // The opened design is as its file holds it; its favourites came with it.
@@ -137,6 +157,7 @@ bool frmMain::SaveAsDialog() {
     const PathParts parts = SplitChosenPath(chosen);
     designFileName_ = QString::fromStdString(parts.fileName);
     designFolder_ = QString::fromStdString(parts.folder);
+    lastFolder_ = designFolder_;
     SetTitle();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/editor_scroll_area.h"
+
 #include "editors/family_editor.h"
 #include "project/plc_family.h"
 #include "ui/dialog_services.h"
@@ -7,6 +9,8 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -98,13 +102,26 @@ void frmMain::FitToEditor() {
     if (hosted_)
         hosted_->updateGeometry();
     idCurrForm_->updateGeometry();
+    editorArea_->updateGeometry();
     centralWidget()->updateGeometry();
     for (QLayout* level :
          {static_cast<QLayout*>(currFormLayout_), centralWidget()->layout(), layout()}) {
         level->invalidate();
         level->activate();
     }
-    resize(sizeHint().expandedTo(minimumSizeHint()));
+    QSize size = sizeHint().expandedTo(minimumSizeHint());
+    // Never taller or wider than the screen: the editor scrolls instead, and the buttons
+    // below it stay in reach.
+    if (const QScreen* shown = screen()) {
+        QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.isNull()) {
+            // Not yet on the screen: allow for a title bar and borders.
+            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+            frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+        }
+        size = size.boundedTo(shown->availableGeometry().size() - frame);
+    }
+    resize(size);
 }
 
 } // namespace kvr

@@ -18,7 +18,8 @@ QString Q(const std::string& text) {
 QString frmMain::SelectFile(const QString& namePart, const QString& extension,
                             const QString& kindName) {
     const SlotDialog dialog = MakeSlotDialog(namePart, extension, kindName);
-    return services_.files.GetOpenFileName(this, dialog.title, lastFolder_, dialog.filter);
+    const QString start = lastFolder_.isEmpty() ? StartFolder() : lastFolder_;
+    return services_.files.GetOpenFileName(this, dialog.title, start, dialog.filter);
 }
 
 bool frmMain::TakeChosenFile(const QString& path, const char* nameField,

@@ -7,6 +7,7 @@
 namespace kvr {
 
 class CommDialogService;
+class DesignFileWork;
 class FileDialogService;
 class LinkOpener;
 class MessageService;
@@ -22,6 +23,11 @@ struct MainServices {
     std::filesystem::path helpFile;
     // Where the communication settings dialog keeps its settings and favourites files.
     std::filesystem::path commSettingsFolder;
+    // Where Open and Save As start before a folder has been used; empty: the desktop's
+    // documents folder, else the home folder.
+    std::filesystem::path documentsFolder = {};
+    // Makes and opens .ZDC files; nullptr: the core does.
+    DesignFileWork* designFiles = nullptr;
 };
 
 } // namespace kvr

@@ -2,6 +2,8 @@
 
 #include "allowed_ids/allowed_ids_window.h"
 #include "app/command_line.h"
+#include "app/editor_scroll_area.h"
+#include "app/start_folder.h"
 #include "editors/family_editor.h"
 #include "ui/dialog_services.h"
 #include "ui/ui_resources.h"
@@ -17,6 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +39,7 @@ frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidg
       winsock1_(this) {
     setObjectName(u"frmMain"_s);
     designFileName_ = kUntitled;
-    designFolder_ = QString::fromStdString(services_.programDir.string());
+    designFolder_ = StartFolder();
     BuildToolBar();
     BuildCentralArea();
 
@@ -137,11 +141,14 @@ void frmMain::BuildCentralArea() {
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(6, 6, 6, 6);
 
-    idCurrForm_ = new QWidget(central);
+    editorArea_ = new EditorScrollArea(central);
+    editorArea_->setObjectName(u"scrCurrForm"_s);
+    idCurrForm_ = new QWidget;
     idCurrForm_->setObjectName(u"ID_CurrForm"_s);
     currFormLayout_ = new QVBoxLayout(idCurrForm_);
     currFormLayout_->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(idCurrForm_, 1);
+    editorArea_->setWidget(idCurrForm_);
+    layout->addWidget(editorArea_, 1);
 
     frame1_ = new QFrame(central);
     frame1_->setObjectName(u"Frame1"_s);
@@ -191,12 +198,26 @@ void frmMain::OnToolClick(const QString& id) {
 
 void frmMain::OnStartupTimer() {
     tmrOnLoad_.stop();
+    // A file from the command line that failed to load is reported over the shown window.
+    const QStringList pending = std::exchange(pendingLoadMessages_, {});
+    for (const QString& text : pending)
+        MsgBoxCentered(text, MB_OK | MB_ICONEXCLAMATION);
     if (showHelp_)
         MsgBoxCentered(CommandLineHelpText(), MB_OK | MB_ICONINFORMATION);
 }
 
 int frmMain::MsgBoxCentered(const QString& text, int flags) {
     return services_.messages.Show(this, kProgramTitle, text, flags);
+}
+
+QString frmMain::StartFolder() const {
+    if (!services_.documentsFolder.empty())
+        return QString::fromStdString(services_.documentsFolder.string());
+    return DesktopDocumentsFolder();
+}
+
+DesignFileWork& frmMain::Work() {
+    return services_.designFiles ? *services_.designFiles : coreWork_;
 }
 
 void frmMain::SetTitle() {

@@ -2,6 +2,7 @@
 // The designer's main window: the design, its family, the hosted family editor and the
 // design commands. Editors call back through EditorHost.
 
+#include "app/design_file_work.h"
 #include "app/main_services.h"
 #include "base/bytes.h"
 #include "editors/editor_host.h"
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -29,6 +31,7 @@ class QVBoxLayout;
 
 namespace kvr {
 
+class EditorScrollArea;
 class frmAllowedPlcIds;
 
 // How a Make File ended.
@@ -36,6 +39,7 @@ enum class MakeOutcome {
     Made,      // the file is written, the design is not modified any more
     Refused,   // the design needs a reset or init command first; nothing written
     Cancelled, // the user cancelled Save As; nothing written
+    Stopped,   // the user stopped the make in its progress window; nothing written
     Failed,    // building, packing or writing failed; reported, nothing written
 };
 
@@ -135,6 +139,11 @@ private:
     void CreateDesign();
     void StartBlankDesign();
     bool SaveAsDialog();
+    // Where Open and Save As start before a folder has been used.
+    QString StartFolder() const;
+    // A load failure: shown at once, or once the window is up when the load runs at start-up.
+    void ReportLoadFailure(const QString& text);
+    DesignFileWork& Work();
     void WriteFileComment(const QString& target);
 
     // File slots (file_slots.cpp).
@@ -144,6 +153,7 @@ private:
     void ClearSlot(bool hadData, void (clsProject::*clear)(), bool refresh);
 
     MainServices services_;
+    CoreDesignFileWork coreWork_;
     std::unique_ptr<clsProject> project_;
     QPointer<FamilyEditor> hosted_;
     FontTable fonts_;
@@ -161,7 +171,8 @@ private:
     QString lastFolder_;
     Bytes ethFavorites_;
     Bytes allowedPlcIds_;
-    int familyListIndex_ = -1; // entry the family list showed last
+    int familyListIndex_ = -1;        // entry the family list showed last
+    QStringList pendingLoadMessages_; // start-up load failures, shown once the window is up
 
     QToolBar* abrMenues_ = nullptr;
     QAction* idNew_ = nullptr;
@@ -174,6 +185,7 @@ private:
     QComboBox* cboPlcFamily_ = nullptr;
     QToolButton* helpTool_ = nullptr;
     QMenu* popHelp_ = nullptr;
+    EditorScrollArea* editorArea_ = nullptr; // scrolls idCurrForm_ on a small screen
     QWidget* idCurrForm_ = nullptr;
     QVBoxLayout* currFormLayout_ = nullptr;
     QFrame* frame1_ = nullptr;

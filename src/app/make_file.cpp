@@ -1,7 +1,7 @@
 #include "app/file_comment.h"
 #include "app/main_window.h"
 
-#include "dlfile/download_file.h"
+#include "app/background_work.h"
 #include "project/design_rules.h"
 #include "ui/dialog_services.h"
 
@@ -21,9 +21,9 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
             MB_OK | MB_ICONCRITICAL);
         return MakeOutcome::Refused;
     }
-    // A make that fails writes nothing: the design keeps the name it had.
-    const QString earlierName = designFileName_;
-    const QString earlierFolder = designFolder_;
+    // A make that fails or is stopped writes nothing: the design keeps the name it had.
+    const QString previousName = designFileName_;
+    const QString previousFolder = designFolder_;
     if (designFileName_ == u"Untitled.ZDC"_s || saveAsForced)
         if (!SaveAsDialog())
             return MakeOutcome::Cancelled;
@@ -42,15 +42,27 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
 
     // Written whole to a temporary file and renamed over the target: a failure leaves
     // any earlier file as it was.
-    const Result<Bytes> made =
-        MakeDownloadFile(*project_, services_.programDir, target.toStdString());
+    Result<Bytes> made = MakeError(ErrorCode::Cancelled, {});
+    RunInBackground(this, u"Making "_s + designFileName_,
+                    {ProgressStep::ReadingInputs, ProgressStep::Packing, ProgressStep::Writing},
+                    [&](const ProgressFn& progress) {
+                        made = Work().Make(*project_, services_.programDir, target.toStdString(),
+                                           progress);
+                    });
+    if (!made && made.error().code == ErrorCode::Cancelled) {
+        // Nothing was written: the design keeps the name it had.
+        designFileName_ = previousName;
+        designFolder_ = previousFolder;
+        SetTitle();
+        return MakeOutcome::Stopped;
+    }
     if (!made) {
         MsgBoxCentered(u"Failed to make the download file.\r\n"_s +
                            QString::fromStdString(made.error().message) +
                            u"\r\nNothing was written to "_s + target + u'.',
                        MB_OK | MB_ICONEXCLAMATION);
-        designFileName_ = earlierName;
-        designFolder_ = earlierFolder;
+        designFileName_ = previousName;
+        designFolder_ = previousFolder;
         SetTitle();
         return MakeOutcome::Failed;
     }

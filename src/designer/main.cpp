@@ -5,6 +5,7 @@
 #include "base/data_folder.h"
 #include "comm/comm_settings_location.h"
 #include "comm/dialog/qt_comm_dialog_service.h"
+#include "program_info.h"
 #include "ui/link_opener.h"
 #include "ui/qt_file_dialog_service.h"
 #include "ui/qt_message_service.h"
@@ -13,9 +14,14 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <iostream>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv) {
+    // Before the application object: they need no display.
+    if (kvr::AnswerInfoOption(argc, argv, std::cout))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"KorVadovava Rozodaze"_s);
     kvr::InitUiResources();

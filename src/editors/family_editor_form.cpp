@@ -135,6 +135,7 @@ void FamilyEditorForm::BuildCommSettings() {
         "chkCommSettings", QStringLiteral("Force RerOvaravuvud Communication Settings"),
         fraCommSettings_);
     lblCommSettings_ = Named<QLabel>("lblCommSettings", fraCommSettings_);
+    lblCommSettings_->setAccessibleName(QStringLiteral("Forced communication settings"));
     lblCommSettings_->setTextFormat(Qt::PlainText);
     // Reserve the line even while it is empty, so the frame does not jump.
     lblCommSettings_->setMinimumHeight(lblCommSettings_->fontMetrics().height());
@@ -310,6 +311,10 @@ void FamilyEditorForm::SetLockPicture(bool locked) {
     const QString picture = locked ? QStringLiteral("locked") : QStringLiteral("unlocked");
     cmdSetPlcIds_->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(picture)));
     cmdSetPlcIds_->setProperty("picture", picture);
+    // The picture alone tells a screen reader nothing.
+    cmdSetPlcIds_->setAccessibleDescription(
+        locked ? QStringLiteral("Locked: the file loads only into the listed PLCs")
+               : QStringLiteral("Unlocked: the file loads into any PLC"));
 }
 
 void FamilyEditorForm::OnBrowse(SlotKind kind) {

@@ -30,6 +30,23 @@ FileVersion VersionByRule(VersionRule rule, std::string_view fileName) {
     return {};
 }
 
+// What the slot holds, as a screen reader names its controls: "O/S" in "O/S file".
+QString SlotNoun(SlotKind kind) {
+    switch (kind) {
+    case SlotKind::App:
+        return QStringLiteral("application");
+    case SlotKind::Os:
+        return QStringLiteral("O/S");
+    case SlotKind::Boot:
+        return QStringLiteral("boot");
+    case SlotKind::Fpga:
+        return QStringLiteral("binary library");
+    case SlotKind::Fonts:
+        return QStringLiteral("fonts");
+    }
+    return {};
+}
+
 } // namespace
 
 QString SlotCaption(const std::string& path, VersionRule rule) {
@@ -70,6 +87,14 @@ FileSlotRow::FileSlotRow(SlotKind kind, QWidget* frame, QGridLayout& grid, int r
     clear_ = new QPushButton(QStringLiteral("Clear"), frame);
     clear_->setObjectName(QString::fromLatin1(names.clearButton));
 
+    // "..." and "Clear" say nothing without the row they stand in.
+    const QString noun = SlotNoun(kind);
+    QString fileName = noun + QStringLiteral(" file");
+    fileName[0] = fileName[0].toUpper();
+    value_->setAccessibleName(fileName);
+    browse_->setAccessibleName(QStringLiteral("Browse for the ") + noun + QStringLiteral(" file"));
+    clear_->setAccessibleName(QStringLiteral("Clear the ") + noun + QStringLiteral(" file"));
+
     grid.addWidget(caption_, row, 0);
     grid.addWidget(value_, row, 1);
     grid.addWidget(browse_, row, 2);
@@ -89,11 +114,13 @@ void FileSlotRow::ShowPath(const std::string& path, VersionRule rule) {
     }
     value_->setText(SlotCaption(path, rule));
     value_->setToolTip(QString::fromStdString(path));
+    value_->setAccessibleDescription(value_->toolTip());
 }
 
 void FileSlotRow::Blank() {
     value_->clear();
     value_->setToolTip(BrowseToolTip());
+    value_->setAccessibleDescription(QStringLiteral("No file chosen"));
 }
 
 void FileSlotRow::SetBackground(const QColor& colour) {

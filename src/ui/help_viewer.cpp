@@ -3,6 +3,7 @@
 #include "ui/ui_resources.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -11,6 +12,25 @@
 using namespace Qt::StringLiterals;
 
 namespace kvr {
+
+namespace {
+
+// A window of reading: Escape closes it, as it does a dialog.
+class HelpWindow : public QTextBrowser {
+public:
+    HelpWindow() = default;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 HelpViewer::HelpViewer(std::filesystem::path helpFile) : helpFile_(std::move(helpFile)) {}
 
@@ -27,7 +47,7 @@ void HelpViewer::ShowHelpIndex() {
     if (!window_) {
         // A window of its own, not owned by the main window, so that it can stay open
         // beside it; CloseAllHelp ends it.
-        window_ = new QTextBrowser();
+        window_ = new HelpWindow();
         window_->setObjectName(u"helpWindow"_s);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setWindowTitle(u"KorVadovava Rozodaze Help"_s);

@@ -120,7 +120,7 @@ TEST_F(DesignCommandsTest, SaveOfAnUntitledDesignAsksForANameAndCancelWritesNoth
     Trigger(u"ID_Save"_s);
     ASSERT_EQ(files.saves.size(), 1u);
     EXPECT_EQ(files.saves[0].title, u"Save Design As"_s);
-    EXPECT_EQ(files.saves[0].startFolder, Q(programDir));
+    EXPECT_EQ(files.saves[0].startFolder, Q(documents));
     EXPECT_EQ(files.saves[0].preset, u"Untitled.ZDC"_s);
     EXPECT_EQ(files.saves[0].filter, u"KorVadovava Rozodaze file (*.ZDC)|*.ZDC"_s);
     EXPECT_TRUE(messages.shown.empty());
@@ -434,10 +434,18 @@ TEST_P(OpenFailureTest, ReportsAndKeepsOrReplacesTheDesign) {
     messages.shown.erase(messages.shown.begin());
 
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
-              (c.kind == 3 ? u"Projects for Q210-12 PLC type are not supported."_s
-                           : u"Failed to load Design project from a specified file."_s) +
-                  u"\r\n"_s + QString::fromLatin1(c.secondLine));
+    // The message names the file below the two lines, and why it failed.
+    const QStringList lines = messages.shown[0].text.split(u"\r\n"_s);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], c.kind == 3 ? u"Projects for Q210-12 PLC type are not supported."_s
+                                    : u"Failed to load Design project from a specified file."_s);
+    EXPECT_EQ(lines[1], QString::fromLatin1(c.secondLine));
+    EXPECT_TRUE(lines[2].isEmpty());
+    EXPECT_EQ(lines[3], u"File: "_s + Q(path));
+    if (c.kind != 3) {
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_TRUE(lines[4].startsWith(u"Reason: "_s)) << lines[4].toStdString();
+    }
     EXPECT_EQ(messages.shown[0].flags, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(W().LastFolder(), Q(root / "designs"));
     if (c.blank) {

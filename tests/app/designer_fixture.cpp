@@ -10,13 +10,15 @@
 namespace kvr::test {
 
 DesignerTest::DesignerTest()
-    : programDir(root / "program"), commFolder(root / "config" / "KorComGui2") {
+    : programDir(root / "program"), commFolder(root / "config" / "KorComGui2"),
+      documents(root / "Documents") {
     std::filesystem::create_directories(programDir);
+    std::filesystem::create_directories(documents);
 }
 
 frmMain& DesignerTest::Start(const QString& commandLine) {
-    const MainServices services{messages,   files,    commDialog, links,
-                                programDir, helpFile, commFolder};
+    const MainServices services{messages, files,      commDialog, links,      programDir,
+                                helpFile, commFolder, documents,  designFiles};
     window = std::make_unique<frmMain>(services, commandLine);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

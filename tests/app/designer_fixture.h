@@ -60,7 +60,9 @@ protected:
     TempDir root;
     std::filesystem::path programDir;
     std::filesystem::path commFolder;
-    std::filesystem::path helpFile; // empty: no help page
+    std::filesystem::path helpFile;        // empty: no help page
+    std::filesystem::path documents;       // where Open and Save As start
+    DesignFileWork* designFiles = nullptr; // nullptr: the core makes and opens
     FakeMessages messages;
     FakeFiles files;
     FakeCommDialog commDialog;

@@ -148,17 +148,18 @@ TEST_F(FileSlotTest, ClearingEmbeddedContentsSetsTheFlagAndAPathAloneDoesNot) {
     EXPECT_TRUE(SaveCommandsEnabled(false, false));
 }
 
-TEST_F(FileSlotTest, DialogStartsInTheFolderOfTheLastDesignAndAfterNewInTheProgramFolder) {
+TEST_F(FileSlotTest, DialogStartsInTheDocumentsFolderThenInTheFolderOfTheLastDesign) {
     Start();
     Click(u"cmdAppBrowse"_s);
-    EXPECT_TRUE(files.opens.back().startFolder.isEmpty());
+    EXPECT_EQ(files.opens.back().startFolder, Q(documents));
     files.openAnswers.push_back(Q(root / "elsewhere" / "missing.zdc"));
     Trigger(u"ID_Open"_s);
     Click(u"cmdAppBrowse"_s);
     EXPECT_EQ(files.opens.back().startFolder, Q(root / "elsewhere"));
+    // New keeps the folder last used: the program's own folder is no place for designs.
     Trigger(u"ID_New"_s);
     Click(u"cmdAppBrowse"_s);
-    EXPECT_EQ(files.opens.back().startFolder, Q(programDir));
+    EXPECT_EQ(files.opens.back().startFolder, Q(root / "elsewhere"));
 }
 
 } // namespace

@@ -116,7 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NoParameter", "hello", 4, "frmDluClr", "Q870, Q860, Q690-Color", true}),
     [](const auto& p) { return std::string(p.param.name); });
 
-class StartupFileTest : public StartupTest {};
+class StartupFileTest : public StartupTest {
+protected:
+    // The Part's two lines, then the file and the reason; shown over the window once it is
+    // on the screen, not before.
+    void ExpectOneLoadFailure(const QString& secondLine, const std::filesystem::path& file) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const MessageRecord& shown = messages.shown[0];
+        EXPECT_TRUE(shown.ownerVisible);
+        EXPECT_EQ(messages.lastOwner, window.get());
+        EXPECT_EQ(shown.flags, MB_OK | MB_ICONEXCLAMATION);
+        const QStringList lines = shown.text.split(u"\r\n"_s);
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[0], u"Failed to load Design project from a specified file."_s);
+        EXPECT_EQ(lines[1], secondLine);
+        EXPECT_EQ(lines[3], u"File: "_s + Q(file));
+        EXPECT_TRUE(lines[4].startsWith(u"Reason: "_s));
+    }
+};
 
 TEST_F(StartupFileTest, FileOnTheCommandLineOpensAndBringsItsOwnFamily) {
     clsProject design;
@@ -156,8 +173,7 @@ TEST_F(StartupFileTest, OpenedDesignCanBeSavedAsWhateverItsCommand) {
 TEST_F(StartupFileTest, MissingFileIsReportedAndKeepsTheCommandLineFamily) {
     Start(u"/t:Q315 /f:"_s + Q(root / "missing.zdc"));
     WaitForStartupTimer();
-    EXPECT_EQ(TakeMessages(), QStringList{u"Failed to load Design project from a specified "
-                                          "file.\r\nOperation canceled."_s});
+    ExpectOneLoadFailure(u"Operation canceled."_s, root / "missing.zdc");
     EXPECT_EQ(W().Project().PlcType(), ePT_Q315);
     EXPECT_EQ(W().frnCurrentForm(), u"frmDluBW"_s);
 }
@@ -166,9 +182,7 @@ TEST_F(StartupFileTest, BrokenFileEndsInABlankDefaultDesign) {
     WriteFile(root / "broken.zdc", "this is not a download file");
     Start(u"/t:Q315 /f:"_s + Q(root / "broken.zdc"));
     WaitForStartupTimer();
-    EXPECT_EQ(TakeMessages(), QStringList{u"Failed to load Design project from a specified "
-                                          "file.\r\nA new Configuration project will be "
-                                          "opened."_s});
+    ExpectOneLoadFailure(u"A new Configuration project will be opened."_s, root / "broken.zdc");
     EXPECT_EQ(W().Project().PlcType(), ePT_Q870);
     EXPECT_EQ(W().frnCurrentForm(), u"frmDluClr"_s);
     EXPECT_FALSE(W().IsModified());

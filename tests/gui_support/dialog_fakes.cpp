@@ -3,12 +3,14 @@
 #include "comm/comm_settings_location.h"
 #include "support/fixtures.h"
 
+#include <QWidget>
+
 #include <filesystem>
 
 namespace kvr::test {
 
 int FakeMessages::Show(QWidget* owner, const QString& title, const QString& text, int flags) {
-    shown.push_back({title, text, flags});
+    shown.push_back({title, text, flags, owner && owner->isVisible()});
     lastOwner = owner;
     if (answers.empty())
         return IDOK;

@@ -22,6 +22,7 @@ struct MessageRecord {
     QString title;
     QString text;
     int flags = 0;
+    bool ownerVisible = false; // the window it belongs to was on the screen
 };
 
 class FakeMessages : public MessageService {

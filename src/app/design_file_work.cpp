@@ -1,0 +1,36 @@
+#include "app/design_file_work.h"
+
+#include "dlfile/download_file.h"
+
+#include <new>
+
+namespace kvr {
+
+namespace {
+
+Error OutOfMemory() {
+    return MakeError(ErrorCode::TooLarge, "There is not enough memory for this file.");
+}
+
+} // namespace
+
+Result<Bytes> CoreDesignFileWork::Make(clsProject& project, const std::filesystem::path& programDir,
+                                       const std::filesystem::path& target,
+                                       const ProgressFn& progress) {
+    try {
+        return MakeDownloadFile(project, programDir, target, progress);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
+}
+
+Result<void> CoreDesignFileWork::Open(const std::filesystem::path& path, clsProject& project,
+                                      const ProgressFn& progress) {
+    try {
+        return OpenDownloadFile(path, project, progress);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
+}
+
+} // namespace kvr
