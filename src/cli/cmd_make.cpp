@@ -9,15 +9,11 @@ namespace kvr::cli {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path OwnFolder() {
+fs::path ZdcFolder() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : exe.parent_path();
 }
-
-} // namespace
 
 int Fail(std::ostream& err, const std::string& command, const std::string& message, int code) {
     std::string text = message;
@@ -28,7 +24,7 @@ int Fail(std::ostream& err, const std::string& command, const std::string& messa
 }
 
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
-    const fs::path programDir = args.programDir.value_or(OwnFolder());
+    const fs::path programDir = args.programDir.value_or(ZdcFolder());
     std::error_code ec;
     if (!fs::is_directory(programDir, ec))
         return Fail(err, "make", "--program-dir " + programDir.string() + ": not a folder");
