@@ -71,14 +71,22 @@ bool ApplyPassphrase(std::uint8_t* record, std::string_view passphrase) {
     return ok;
 }
 
-// What a line of a minisign file holds, for messages about files of the wrong kind.
-std::string KindOf(std::string_view firstLine) {
-    if (firstLine.find("public key") != std::string_view::npos)
-        return "a public key";
-    if (firstLine.find("secret key") != std::string_view::npos)
-        return "a secret key";
-    if (firstLine.find("signature") != std::string_view::npos)
-        return "a signature";
+// What a minisign file holds, for messages about files of the wrong kind: told by the
+// size of its base64 record, else by its comment.
+std::string KindOf(const std::vector<std::string_view>& lines) {
+    if (lines.size() >= 2) {
+        if (FromBase64(lines[1], kPublicRecordSize))
+            return "a public key";
+        if (FromBase64(lines[1], kSecretRecordSize))
+            return "a secret key";
+        if (FromBase64(lines[1], 2 + 8 + 64))
+            return "a signature";
+    }
+    const std::string_view first = lines.empty() ? std::string_view() : lines[0];
+    if (first.find("public key") != std::string_view::npos)
+        return "a damaged public key";
+    if (first.find("secret key") != std::string_view::npos)
+        return "a damaged secret key";
     return "something else";
 }
 
@@ -144,10 +152,7 @@ Result<PublicKey> ParsePublicKey(std::string_view text, const std::string& sourc
                            "followed by the key)");
     const auto record = FromBase64(*line, kPublicRecordSize);
     if (!record) {
-        const std::string kind = KindOf(lines[0]);
-        return Bad(source, "not a minisign public key" +
-                               (kind == "a public key" ? std::string(" (damaged key line)")
-                                                       : " (it holds " + kind + ")"));
+        return Bad(source, "not a minisign public key (it holds " + KindOf(lines) + ")");
     }
     if (!Is(record->data(), kSigAlg))
         return Bad(source, "not an Ed25519 minisign public key");
@@ -165,10 +170,7 @@ Result<SecretKeyFile> ParseSecretKeyFile(std::string_view text, const std::strin
                            "followed by the key)");
     auto record = FromBase64(*line, kSecretRecordSize);
     if (!record) {
-        const std::string kind = KindOf(lines[0]);
-        return Bad(source, "not a minisign secret key" +
-                               (kind == "a secret key" ? std::string(" (damaged key line)")
-                                                       : " (it holds " + kind + ")"));
+        return Bad(source, "not a minisign secret key (it holds " + KindOf(lines) + ")");
     }
     SecretKeyFile file;
     file.source = source;
