@@ -1,9 +1,9 @@
 #include "commands.h"
 
 #include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
-#include "dlfile/file_io.h"
 #include "file_report.h"
 #include "key_files.h"
 #include "signing/minisign_signature.h"
@@ -90,8 +90,7 @@ ContentsCheck CheckContents(const fs::path& file) {
     check.streamLength = stream->size();
     auto layout = ReadStreamLayout(*stream);
     if (!layout) {
-        check.problem =
-            file.string() + ": inner stream does not decode: " + layout.error().message;
+        check.problem = file.string() + ": inner stream does not decode: " + layout.error().message;
         return check;
     }
     check.version = static_cast<char>(layout->version);
@@ -106,8 +105,7 @@ ContentsCheck CheckContents(const fs::path& file) {
     project.Reset();
     auto loaded = LoadStream(project, *stream);
     if (!loaded) {
-        check.problem =
-            file.string() + ": inner stream does not decode: " + loaded.error().message;
+        check.problem = file.string() + ": inner stream does not decode: " + loaded.error().message;
         return check;
     }
     check.ok = true;
@@ -240,8 +238,8 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
     if (signature) {
         const SignatureReport& s = *signature;
         if (s.outcome == "good")
-            out << file.string() << ": good signature by key " << s.keyId << " ("
-                << s.publicKey << "); trusted comment: " << s.trustedComment << '\n';
+            out << file.string() << ": good signature by key " << s.keyId << " (" << s.publicKey
+                << "); trusted comment: " << s.trustedComment << '\n';
         else if (s.outcome == "none")
             Fail(err, "verify", file.string() + ": no signature: " + s.reason);
         else if (s.outcome == "unknownKey")

@@ -49,9 +49,9 @@ public:
             (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX"))
                 .string();
         if (::mkdtemp(pattern.data()) == nullptr)
-            return MakeError(ErrorCode::WriteFailed,
-                             "Cannot make a folder beside " + target.string() + ": " +
-                                 std::strerror(errno) + ".");
+            return MakeError(ErrorCode::WriteFailed, "Cannot make a folder beside " +
+                                                         target.string() + ": " +
+                                                         std::strerror(errno) + ".");
         return StagingFolder(pattern);
     }
     StagingFolder(StagingFolder&& other) noexcept : path_(std::move(other.path_)) {
@@ -101,9 +101,9 @@ Result<fs::path> CheckOutputFolder(const fs::path& given) {
                              "-o " + given.string() +
                                  ": the folder is not empty; give a new or empty folder");
     } else if (!fs::is_directory(target.parent_path(), ec)) {
-        return MakeError(ErrorCode::InvalidArgument,
-                         "-o " + given.string() + ": the folder " +
-                             target.parent_path().string() + " does not exist");
+        return MakeError(ErrorCode::InvalidArgument, "-o " + given.string() + ": the folder " +
+                                                         target.parent_path().string() +
+                                                         " does not exist");
     }
     return target;
 }
@@ -265,8 +265,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                 if (!unit) {
                     std::lock_guard lock(errorMutex);
                     if (!failed.exchange(true))
-                        firstError = "row " + std::to_string(rows[i].row) + " (" +
-                                     rows[i].name + "): " + unit.error().message;
+                        firstError = "row " + std::to_string(rows[i].row) + " (" + rows[i].name +
+                                     "): " + unit.error().message;
                     return;
                 }
                 made[i] = std::move(*unit);
@@ -294,8 +294,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     if (auto moved = staging->MoveTo(*target); !moved)
         return fail(moved.error().message);
     out << "made " << rows.size() << (rows.size() == 1 ? " file" : " files")
-        << (key ? ", signed," : "") << " in " << args.outputDir.string()
-        << " (rows " << rows.front().row << "-" << rows.back().row << ", manifest.json)\n";
+        << (key ? ", signed," : "") << " in " << args.outputDir.string() << " (rows "
+        << rows.front().row << "-" << rows.back().row << ", manifest.json)\n";
     return kExitOk;
 }
 

@@ -24,8 +24,8 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
         return Fail(err, "sign", args.file.string() + ": " + bytes.error().message);
     auto stream = UnpackFile(*bytes, nullptr, false);
     if (!stream)
-        return Fail(err, "sign", args.file.string() +
-                                     ": not a usable download file: " + stream.error().message);
+        return Fail(err, "sign",
+                    args.file.string() + ": not a usable download file: " + stream.error().message);
     const std::string contentId = Sha256Hex(*stream);
     stream->clear();
     stream->shrink_to_fit();
@@ -40,14 +40,13 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
                                  args.comment, timestamp);
     if (!text)
         return Fail(err, "sign", args.file.string() + ": " + text.error().message);
-    const fs::path sigFile =
-        args.signature.value_or(fs::path(args.file.string() + ".minisig"));
+    const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
     auto written = WriteFileBytes(
         sigFile, ByteView(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     if (!written)
         return Fail(err, "sign", written.error().message);
-    out << "signed " << args.file.string() << " with key " << signing::KeyIdText(key->id)
-        << ": " << sigFile.string() << '\n';
+    out << "signed " << args.file.string() << " with key " << signing::KeyIdText(key->id) << ": "
+        << sigFile.string() << '\n';
     return kExitOk;
 }
 

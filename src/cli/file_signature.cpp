@@ -14,8 +14,7 @@ std::string TrustedCommentFor(const std::string& fileName, const std::string& co
 }
 
 Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
-                                     const std::string& contentId,
-                                     const signing::SecretKey& key,
+                                     const std::string& contentId, const signing::SecretKey& key,
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp) {
     // The name is a field of the trusted comment; a tab would end the field.
@@ -23,9 +22,9 @@ Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& file
         return MakeError(ErrorCode::InvalidArgument,
                          "the file name holds a tab, a control character or bytes that are not "
                          "UTF-8, so it cannot go into the trusted comment; rename the file");
-    const std::string comment =
-        untrustedComment.empty() ? "signature from zdc, key " + signing::KeyIdText(key.id)
-                                 : untrustedComment;
+    const std::string comment = untrustedComment.empty()
+                                    ? "signature from zdc, key " + signing::KeyIdText(key.id)
+                                    : untrustedComment;
     auto signature = signing::SignMessage(
         fileBytes, key, TrustedCommentFor(fileName, contentId, timestamp), comment);
     if (!signature)

@@ -21,8 +21,7 @@ std::string TrustedCommentFor(const std::string& fileName, const std::string& co
 // The .minisig text for the packed file's bytes. An empty untrusted comment takes the
 // default. InvalidArgument when a comment cannot be stored (control characters, length).
 Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
-                                     const std::string& contentId,
-                                     const signing::SecretKey& key,
+                                     const std::string& contentId, const signing::SecretKey& key,
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp = std::nullopt);
 

@@ -42,8 +42,7 @@ Result<signing::PublicKey> LoadPublicKey(const fs::path& path) {
     return signing::ParsePublicKey(*text, path.string());
 }
 
-Result<signing::SecretKey> LoadSecretKey(const fs::path& path,
-                                         const PassphraseSource& passphrase) {
+Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseSource& passphrase) {
     auto text = ReadSmallTextFile(path);
     if (!text)
         return text.error();

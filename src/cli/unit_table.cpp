@@ -39,8 +39,7 @@ std::string Lower(std::string_view s) {
 }
 
 bool IsSafeName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxNameLength || name.front() == '.' ||
-        name.front() == '-')
+    if (name.empty() || name.size() > kMaxNameLength || name.front() == '.' || name.front() == '-')
         return false;
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '.' || c == '_' || c == '-';
@@ -48,8 +47,8 @@ bool IsSafeName(std::string_view name) {
 }
 
 std::optional<std::uint32_t> ParseId(std::string_view text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](unsigned char c) { return std::isdigit(c); }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         return std::nullopt;
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -80,10 +79,10 @@ Result<std::vector<UnitRow>> ParseUnitTable(std::string_view text, const std::st
         row.row = rows.size() + 1;
         row.line = lineNo;
         const auto at = [&](std::size_t column, const std::string& what) {
-            return MakeError(ErrorCode::InvalidArgument,
-                             source + " row " + std::to_string(row.row) + " (line " +
-                                 std::to_string(lineNo) + "), column " + std::to_string(column) +
-                                 ": " + what);
+            return MakeError(ErrorCode::InvalidArgument, source + " row " +
+                                                             std::to_string(row.row) + " (line " +
+                                                             std::to_string(lineNo) + "), column " +
+                                                             std::to_string(column) + ": " + what);
         };
         const auto cells = Split(line);
         row.name = std::string(cells[0]);
@@ -124,8 +123,7 @@ Result<RowRange> ParseRowRange(std::string_view text, std::size_t count) {
     if (text.empty())
         return RowRange{1, count};
     const auto bad = [&](const std::string& why) {
-        return MakeError(ErrorCode::InvalidArgument,
-                         "--rows " + std::string(text) + ": " + why);
+        return MakeError(ErrorCode::InvalidArgument, "--rows " + std::string(text) + ": " + why);
     };
     const std::size_t dash = text.find('-');
     const auto number = [](std::string_view s) -> std::optional<std::size_t> {

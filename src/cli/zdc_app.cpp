@@ -35,8 +35,9 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     auto* makeCmd = app.add_subcommand(
         "make", "Make a .ZDC file from a design file (JSON); with --units one file per unit");
     makeCmd->add_option("design", make.design, "Design file (JSON)")->required();
-    makeCmd->add_option("-o,--output", make.output,
-                        "The .ZDC file to write; with --units a new or empty folder")
+    makeCmd
+        ->add_option("-o,--output", make.output,
+                     "The .ZDC file to write; with --units a new or empty folder")
         ->required();
     makeCmd->add_option("--program-dir", programDir,
                         "Folder holding the families' MISC_* folders (default: zdc's own)");
@@ -47,13 +48,15 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     makeCmd->add_option("--jobs", units.jobs, "Units made at once (default: one per core)")
         ->check(CLI::Range(1u, 1024u))
         ->needs(unitsOpt);
-    makeCmd->add_option_function<std::string>(
-               "--sign", [&units](const std::string& v) { units.signKey = v; },
-               "Sign every file with this minisign secret key (FILE.ZDC.minisig)")
+    makeCmd
+        ->add_option_function<std::string>(
+            "--sign", [&units](const std::string& v) { units.signKey = v; },
+            "Sign every file with this minisign secret key (FILE.ZDC.minisig)")
         ->needs(unitsOpt);
-    makeCmd->add_option("--rows", units.rows,
-                        "Make only rows A-B (or row A) of the table; 1 is the first row after "
-                        "the header")
+    makeCmd
+        ->add_option("--rows", units.rows,
+                     "Make only rows A-B (or row A) of the table; 1 is the first row after "
+                     "the header")
         ->needs(unitsOpt);
     makeCmd->add_flag("--quiet", quiet, "No progress line")->needs(unitsOpt);
     addPassphraseOptions(makeCmd, units.passphrase);
@@ -61,10 +64,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     KeygenArgs keygen;
     auto* keygenCmd = app.add_subcommand(
         "keygen", "Make an Ed25519 key pair in minisign's format for signing .ZDC files");
-    keygenCmd->add_option("-p,--pubkey", keygen.publicKey, "Public key file to write")
-        ->required();
-    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write")
-        ->required();
+    keygenCmd->add_option("-p,--pubkey", keygen.publicKey, "Public key file to write")->required();
+    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write")->required();
     keygenCmd->add_flag("-f,--force", keygen.force, "Replace existing key files");
     keygenCmd->add_flag("--no-passphrase", keygen.noPassphrase,
                         "Leave the secret key unprotected (no passphrase)");

@@ -34,8 +34,7 @@ Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section) {
     stream.resize(ids.start);
     stream.insert(stream.end(), section.begin(), section.end());
     WriteU32(stream.data() + kChecksum, 0);
-    WriteU32(stream.data() + kChecksum,
-             HeaderChecksum(ByteView(stream.data(), kHeaderSizeF)));
+    WriteU32(stream.data() + kChecksum, HeaderChecksum(ByteView(stream.data(), kHeaderSizeF)));
     return {};
 }
 

@@ -21,8 +21,8 @@ std::optional<Bytes> FromBase64(std::string_view text, std::size_t size) {
     Bytes out(size + 1); // one spare byte tells a longer text from an exact one
     std::size_t length = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length,
-                          &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
         end != text.data() + text.size() || length != size)
         return std::nullopt;
     out.resize(size);

@@ -59,11 +59,10 @@ std::array<std::uint8_t, kChkSize> KeyChecksum(const std::uint8_t* record) {
 // XORs the protected part with the stream scrypt derives from the passphrase.
 bool ApplyPassphrase(std::uint8_t* record, std::string_view passphrase) {
     std::array<std::uint8_t, kProtectedSize> stream{};
-    const bool ok =
-        crypto_pwhash_scryptsalsa208sha256(stream.data(), stream.size(), passphrase.data(),
-                                           passphrase.size(), record + kOffSalt,
-                                           ReadU64(record + kOffOpsLimit),
-                                           static_cast<std::size_t>(ReadU64(record + kOffMemLimit))) == 0;
+    const bool ok = crypto_pwhash_scryptsalsa208sha256(
+                        stream.data(), stream.size(), passphrase.data(), passphrase.size(),
+                        record + kOffSalt, ReadU64(record + kOffOpsLimit),
+                        static_cast<std::size_t>(ReadU64(record + kOffMemLimit))) == 0;
     if (ok)
         for (std::size_t i = 0; i < kProtectedSize; ++i)
             record[kOffKeyId + i] ^= stream[i];
@@ -255,7 +254,8 @@ Result<std::string> FormatSecretKey(const SecretKey& key,
                                  std::to_string(limits.memLimit >> 20) + " MiB)");
         }
     }
-    std::string text = std::string(kCommentPrefix) + std::string(passphrase ? kProtectedComment : kUnprotectedComment) + "\n" +
+    std::string text = std::string(kCommentPrefix) +
+                       std::string(passphrase ? kProtectedComment : kUnprotectedComment) + "\n" +
                        ToBase64(record) + "\n";
     sodium_memzero(record.data(), record.size());
     return text;

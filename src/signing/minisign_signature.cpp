@@ -73,15 +73,15 @@ std::string FormatSignature(const Signature& s) {
     std::copy(s.keyId.begin(), s.keyId.end(), record.begin() + 2);
     std::copy(s.signature.begin(), s.signature.end(), record.begin() + 10);
     return std::string(kCommentPrefix) + s.untrustedComment + "\n" + ToBase64(record) + "\n" +
-           std::string(kTrustedPrefix) + s.trustedComment + "\n" +
-           ToBase64(s.globalSignature) + "\n";
+           std::string(kTrustedPrefix) + s.trustedComment + "\n" + ToBase64(s.globalSignature) +
+           "\n";
 }
 
 Result<Signature> ParseSignature(std::string_view text, const std::string& source) {
     const auto lines = SplitLines(text);
     const auto missing = [&](const char* what) {
-        return Bad(source, std::string("not a complete minisign signature: ") + what +
-                               " is missing");
+        return Bad(source,
+                   std::string("not a complete minisign signature: ") + what + " is missing");
     };
     if (lines.empty() || !lines[0].starts_with(kCommentPrefix))
         return Bad(source, "not a minisign signature (the first line must start with "
@@ -125,8 +125,8 @@ Result<Signature> ParseSignature(std::string_view text, const std::string& sourc
 SignatureCheck CheckSignature(ByteView message, const Signature& s,
                               std::span<const PublicKey> keys) {
     SignatureCheck check;
-    const auto match = std::find_if(keys.begin(), keys.end(),
-                                    [&](const PublicKey& k) { return k.id == s.keyId; });
+    const auto match =
+        std::find_if(keys.begin(), keys.end(), [&](const PublicKey& k) { return k.id == s.keyId; });
     if (match == keys.end()) {
         check.outcome = SignatureOutcome::UnknownKey;
         check.reason = "signed by key " + KeyIdText(s.keyId) + ", which is none of the keys given";

@@ -115,7 +115,8 @@ TEST(MinisignKeys, WrongKindsOfFileAreRefused) {
         {"signature as secret key", sigText, false, "(it holds a signature)"},
         {"empty file", "", true, "not a minisign public key"},
         {"text file", "hello\nworld\n", false, "not a minisign secret key"},
-        {"damaged public key", Replace(pub, "\nRW", "\nRW!"), true, "(it holds a damaged public key)"},
+        {"damaged public key", Replace(pub, "\nRW", "\nRW!"), true,
+         "(it holds a damaged public key)"},
         {"binary junk", std::string("\0\xff\n\x01", 4), false, "not a minisign secret key"},
     };
     for (const Case& c : cases) {
@@ -203,7 +204,7 @@ TEST_F(MinisignSignature, LegacySignatureOfTheWholeFileIsChecked) {
 
 TEST_F(MinisignSignature, CommentsThatAreNotOnePrintableLineAreRefused) {
     for (const std::string& bad : {std::string("two\nlines"), std::string("nul\0x", 5),
-                                  std::string("bad utf-8 \xc3\x28"), std::string(9000, 'a')}) {
+                                   std::string("bad utf-8 \xc3\x28"), std::string(9000, 'a')}) {
         auto s = SignMessage(message, key, bad, "u");
         ASSERT_FALSE(s);
         EXPECT_EQ(s.error().code, ErrorCode::InvalidArgument);
@@ -235,10 +236,8 @@ TEST_F(MinisignSignature, DamagedFilesAreRefusedWithAReason) {
         {"first line only", lines(1), "the signature line is missing"},
         {"no trusted comment", lines(2), "the trusted comment is missing"},
         {"no global signature", lines(3), "the global signature is missing"},
-        {"cut in the signature line", good.substr(0, good.find('\n') + 40),
-         "line 2) is damaged"},
-        {"cut in the global signature", good.substr(0, good.size() - 10),
-         "line 4) is damaged"},
+        {"cut in the signature line", good.substr(0, good.find('\n') + 40), "line 2) is damaged"},
+        {"cut in the global signature", good.substr(0, good.size() - 10), "line 4) is damaged"},
         {"unknown algorithm", flippedAlg, "unknown signature algorithm"},
         {"trusted comment prefix lost", Replace(good, "\ntrusted comment: ", "\ntrusted: "),
          "line 3 must start with"},
