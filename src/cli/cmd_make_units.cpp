@@ -13,6 +13,7 @@
 #include "file_signature.h"
 #include "key_files.h"
 #include "sha256.h"
+#include "unit_content_ids.h"
 #include "unit_table.h"
 
 #include <atomic>
@@ -133,10 +134,10 @@ private:
 };
 
 // Hashes and signs one unit's written file.
-Result<MadeUnit> FinishUnit(ByteView stream, ByteView packed, const fs::path& folder,
+Result<MadeUnit> FinishUnit(std::string contentId, ByteView packed, const fs::path& folder,
                             const UnitRow& row, const signing::SecretKey* key) {
     MadeUnit made;
-    made.contentId = Sha256Hex(stream);
+    made.contentId = std::move(contentId);
     made.sha256 = Sha256Hex(packed);
     const std::string fileName = row.name + ".ZDC";
     if (key != nullptr) {
@@ -229,7 +230,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         auto packed = ReadWholeFile(firstFile);
         if (!packed)
             return fail(packed.error().message);
-        auto first = FinishUnit(*base, *packed, folder, rows[0], key ? &*key : nullptr);
+        auto first =
+            FinishUnit(Sha256Hex(*base), *packed, folder, rows[0], key ? &*key : nullptr);
         if (!first)
             return fail(first.error().message);
         made[0] = std::move(*first);
@@ -240,6 +242,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     const unsigned jobs = static_cast<unsigned>(
         std::min<std::size_t>(args.jobs == 0 ? cores : args.jobs, rows.size() - 1));
     const std::string password = DownloadPassword();
+    const std::size_t shared = base->size() - AllowedIdSection(rows[0].ids).size();
+    const UnitContentIds contentIds(ByteView(base->data(), shared));
     std::atomic<std::size_t> next{1};
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
@@ -251,8 +255,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
             Bytes stream = *base;
             for (std::size_t i = next++; i < rows.size() && !failed; i = next++) {
                 Result<MadeUnit> unit = [&]() -> Result<MadeUnit> {
-                    if (auto replaced = ReplaceAllowedIds(stream, AllowedIdSection(rows[i].ids));
-                        !replaced)
+                    const Bytes ids = AllowedIdSection(rows[i].ids);
+                    if (auto replaced = ReplaceAllowedIds(stream, ids); !replaced)
                         return replaced.error();
                     auto packed = Pack(stream, password, 1);
                     if (!packed)
@@ -260,7 +264,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                     if (auto written = WriteFileBytes(folder / (rows[i].name + ".ZDC"), *packed);
                         !written)
                         return written.error();
-                    return FinishUnit(stream, *packed, folder, rows[i], key ? &*key : nullptr);
+                    return FinishUnit(contentIds.Of(ids), *packed, folder, rows[i],
+                                      key ? &*key : nullptr);
                 }();
                 if (!unit) {
                     std::lock_guard lock(errorMutex);
