@@ -230,8 +230,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         auto packed = ReadWholeFile(firstFile);
         if (!packed)
             return fail(packed.error().message);
-        auto first =
-            FinishUnit(Sha256Hex(*base), *packed, folder, rows[0], key ? &*key : nullptr);
+        auto first = FinishUnit(Sha256Hex(*base), *packed, folder, rows[0], key ? &*key : nullptr);
         if (!first)
             return fail(first.error().message);
         made[0] = std::move(*first);
