@@ -17,6 +17,7 @@
 #include "unit_table.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -175,6 +176,37 @@ ordered_json Manifest(const UnitsArgs& args, const std::vector<UnitRow>& rows,
     return doc;
 }
 
+// An interrupt or a stop from a job runner ends the batch like a failure: the units in
+// flight finish, then the half-made folder is removed.
+volatile std::sig_atomic_t gStopRequested = 0;
+
+extern "C" void RequestStop(int) {
+    gStopRequested = 1;
+}
+
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        gStopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &savedInt_);
+        ::sigaction(SIGTERM, &action, &savedTerm_);
+    }
+    ~StopOnSignals() {
+        ::sigaction(SIGINT, &savedInt_, nullptr);
+        ::sigaction(SIGTERM, &savedTerm_, nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+    bool Requested() const { return gStopRequested != 0; }
+
+private:
+    struct sigaction savedInt_ {};
+    struct sigaction savedTerm_ {};
+};
+
 } // namespace
 
 int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
@@ -212,6 +244,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         key = std::move(*loaded);
     }
 
+    const StopOnSignals stop;
     auto staging = StagingFolder::Create(*target);
     if (!staging)
         return fail(staging.error().message);
@@ -223,7 +256,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     // make, and gives the stream the other units start from.
     project->LetAllowedPlcIds(AllowedIdSection(rows[0].ids));
     const fs::path firstFile = folder / (rows[0].name + ".ZDC");
-    auto base = MakeDownloadFile(*project, programDir, firstFile);
+    auto base = MakeDownloadFile(*project, programDir, firstFile,
+                                 [&](ProgressStep, double) { return !stop.Requested(); });
     if (!base)
         return fail(base.error().message);
     {
@@ -253,6 +287,12 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         try {
             Bytes stream = *base;
             for (std::size_t i = next++; i < rows.size() && !failed; i = next++) {
+                if (stop.Requested()) {
+                    std::lock_guard lock(errorMutex);
+                    if (!failed.exchange(true))
+                        firstError = "stopped at the user's request";
+                    return;
+                }
                 Result<MadeUnit> unit = [&]() -> Result<MadeUnit> {
                     const Bytes ids = AllowedIdSection(rows[i].ids);
                     if (auto replaced = ReplaceAllowedIds(stream, ids); !replaced)
