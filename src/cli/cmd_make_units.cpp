@@ -178,16 +178,17 @@ ordered_json Manifest(const UnitsArgs& args, const std::vector<UnitRow>& rows,
 
 // An interrupt or a stop from a job runner ends the batch like a failure: the units in
 // flight finish, then the half-made folder is removed.
-volatile std::sig_atomic_t gStopRequested = 0;
+std::atomic<bool> gStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void RequestStop(int) {
-    gStopRequested = 1;
+    gStopRequested = true;
 }
 
 class StopOnSignals {
 public:
     StopOnSignals() {
-        gStopRequested = 0;
+        gStopRequested = false;
         struct sigaction action {};
         action.sa_handler = RequestStop;
         sigemptyset(&action.sa_mask);
@@ -200,7 +201,7 @@ public:
     }
     StopOnSignals(const StopOnSignals&) = delete;
     StopOnSignals& operator=(const StopOnSignals&) = delete;
-    bool Requested() const { return gStopRequested != 0; }
+    bool Requested() const { return gStopRequested; }
 
 private:
     struct sigaction savedInt_ {};
