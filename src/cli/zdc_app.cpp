@@ -69,36 +69,6 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "(new or empty) appears complete or not at all. Slices made with --rows merge by "
         "concatenating their manifests' \"files\" entries.");
 
-    KeygenArgs keygen;
-    auto* keygenCmd = app.add_subcommand(
-        "keygen", "Make an Ed25519 key pair in minisign's format for signing .ZDC files");
-    keygenCmd->add_option("-p,--pubkey", keygen.publicKey, "Public key file to write")->required();
-    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write")->required();
-    keygenCmd->add_flag("-f,--force", keygen.force, "Replace existing key files");
-    keygenCmd->add_flag("--no-passphrase", keygen.noPassphrase,
-                        "Leave the secret key unprotected (no passphrase)");
-    addPassphraseOptions(keygenCmd, keygen.passphrase);
-    keygenCmd->footer("Without --no-passphrase the secret key is protected by a passphrase, "
-                      "asked twice on the terminal unless --passphrase-file or "
-                      "--passphrase-env gives it. Existing files are kept unless --force.");
-
-    SignArgs sign;
-    auto* signCmd = app.add_subcommand(
-        "sign", "Sign a .ZDC file: FILE.ZDC.minisig, which minisign -V also checks");
-    signCmd->add_option("file", sign.file, ".ZDC file")->required();
-    signCmd->add_option("-s,--seckey", sign.secretKey, "minisign secret key file")->required();
-    signCmd->add_option("-c,--comment", sign.comment,
-                        "Untrusted comment (first line of the signature file)");
-    signCmd->add_option_function<std::string>(
-        "-x,--sig", [&sign](const std::string& v) { sign.signature = v; },
-        "Signature file to write (default: FILE.ZDC.minisig)");
-    signCmd->add_flag("--timestamp", sign.timestamp,
-                      "Put the time into the trusted comment (the signature is then no longer "
-                      "the same on every run)");
-    addPassphraseOptions(signCmd, sign.passphrase);
-    signCmd->footer("The trusted comment is file:<name>, a tab and contentId:<SHA-256 of the "
-                    "inner stream>. The same file and key always give the same signature.");
-
     std::string infoFile;
     bool infoJson = false;
     auto* infoCmd = app.add_subcommand("info", "Show everything a .ZDC file holds");
@@ -145,6 +115,36 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     };
     addPackOptions(app.add_subcommand("pack", "Pack raw bytes into the container"), pack);
     addPackOptions(app.add_subcommand("unpack", "Unpack the container into raw bytes"), unpack);
+
+    KeygenArgs keygen;
+    auto* keygenCmd = app.add_subcommand(
+        "keygen", "Make an Ed25519 key pair in minisign's format for signing .ZDC files");
+    keygenCmd->add_option("-p,--pubkey", keygen.publicKey, "Public key file to write")->required();
+    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write")->required();
+    keygenCmd->add_flag("-f,--force", keygen.force, "Replace existing key files");
+    keygenCmd->add_flag("--no-passphrase", keygen.noPassphrase,
+                        "Leave the secret key unprotected (no passphrase)");
+    addPassphraseOptions(keygenCmd, keygen.passphrase);
+    keygenCmd->footer("Without --no-passphrase the secret key is protected by a passphrase, "
+                      "asked twice on the terminal unless --passphrase-file or "
+                      "--passphrase-env gives it. Existing files are kept unless --force.");
+
+    SignArgs sign;
+    auto* signCmd = app.add_subcommand(
+        "sign", "Sign a .ZDC file: FILE.ZDC.minisig, which minisign -V also checks");
+    signCmd->add_option("file", sign.file, ".ZDC file")->required();
+    signCmd->add_option("-s,--seckey", sign.secretKey, "minisign secret key file")->required();
+    signCmd->add_option("-c,--comment", sign.comment,
+                        "Untrusted comment (first line of the signature file)");
+    signCmd->add_option_function<std::string>(
+        "-x,--sig", [&sign](const std::string& v) { sign.signature = v; },
+        "Signature file to write (default: FILE.ZDC.minisig)");
+    signCmd->add_flag("--timestamp", sign.timestamp,
+                      "Put the time into the trusted comment (the signature is then no longer "
+                      "the same on every run)");
+    addPassphraseOptions(signCmd, sign.passphrase);
+    signCmd->footer("The trusted comment is file:<name>, a tab and contentId:<SHA-256 of the "
+                    "inner stream>. The same file and key always give the same signature.");
 
     // A mistyped command would otherwise be reported as a missing one.
     if (argc > 1 && argv[1][0] != '-') {
