@@ -113,6 +113,24 @@ TEST_F(Units, ASliceMakesItsRowsAndSignsThem) {
     EXPECT_EQ(stock.exitCode, 0) << stock.err;
 }
 
+// On a terminal a progress line counts the units; --quiet silences it. script(1) gives
+// zdc a terminal.
+TEST_F(Units, ProgressLineOnlyOnATerminal) {
+    const std::string command = ZdcPath() + " make '" + d.designFile.string() + "' --units '" +
+                                units.string() + "' --program-dir '" + d.full.programDir.string() +
+                                "' -o ";
+    const ZdcRun shown =
+        RunShell("script -qec \"" + command + "'" + (root / "a").string() + "'\" /dev/null");
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_NE(shown.out.find("\rzdc make: 3 of 3 units"), std::string::npos) << shown.out;
+
+    const ZdcRun quiet = RunShell("script -qec \"" + command + "'" + (root / "b").string() +
+                                  "' --quiet\" /dev/null");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.out;
+    EXPECT_EQ(quiet.out.find("units\r"), std::string::npos);
+    EXPECT_EQ(quiet.out.find("of 3 units"), std::string::npos) << quiet.out;
+}
+
 // Every refusal names what and where, and the target folder never appears.
 TEST_F(Units, BadTablesAndTargetsAreRefusedBeforeAnythingIsWritten) {
     struct Case {
