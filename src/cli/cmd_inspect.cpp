@@ -1,9 +1,12 @@
 #include "commands.h"
 
 #include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
 #include "file_report.h"
+#include "key_files.h"
+#include "signing/minisign_signature.h"
 
 #include <cstdio>
 #include <map>
@@ -67,38 +70,184 @@ int RunInfo(const fs::path& file, bool asJson, std::ostream& out, std::ostream& 
     return kExitOk;
 }
 
-int RunVerify(const fs::path& file, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Whether the file unpacks, its header checksum holds and it decodes.
+struct ContentsCheck {
+    bool ok = false;
+    char version = 0;
+    std::size_t streamLength = 0;
+    std::string problem; // when not ok
+};
+
+ContentsCheck CheckContents(const fs::path& file) {
+    ContentsCheck check;
+    auto stream = ReadDownloadFile(file);
+    if (!stream) {
+        check.problem = "does not unpack: " + stream.error().message;
+        return check;
+    }
+    check.streamLength = stream->size();
+    auto layout = ReadStreamLayout(*stream);
+    if (!layout) {
+        check.problem = file.string() + ": inner stream does not decode: " + layout.error().message;
+        return check;
+    }
+    check.version = static_cast<char>(layout->version);
+    if (!layout->ChecksumHolds()) {
+        check.problem = file.string() + ": header checksum does not hold: stored " +
+                        Hex32(layout->storedChecksum) + " at offset 0, computed " +
+                        Hex32(layout->computedChecksum) + " over the " +
+                        std::to_string(layout->headerLength) + "-byte header";
+        return check;
+    }
+    clsProject project;
+    project.Reset();
+    auto loaded = LoadStream(project, *stream);
+    if (!loaded) {
+        check.problem = file.string() + ": inner stream does not decode: " + loaded.error().message;
+        return check;
+    }
+    check.ok = true;
+    return check;
+}
+
+struct SignatureReport {
+    std::string outcome; // "good", "none", "unknownKey", "bad"
+    fs::path signatureFile;
+    std::string keyId;
+    std::string publicKey; // the key file that matched
+    std::string trustedComment;
+    std::string reason;
+};
+
+// Reads the keys and the signature and checks the file's bytes. An unusable key file, or a
+// signature file that cannot be read, is bad input (nullopt and the error set).
+std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error& error) {
+    std::vector<signing::PublicKey> keys;
+    for (const fs::path& path : args.publicKeys) {
+        auto key = LoadPublicKey(path);
+        if (!key) {
+            error = key.error();
+            return std::nullopt;
+        }
+        keys.push_back(*key);
+    }
+    SignatureReport report;
+    report.signatureFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
+    auto text = ReadSmallTextFile(report.signatureFile);
+    if (!text && text.error().code == ErrorCode::NotFound) {
+        report.outcome = "none";
+        report.reason = "no signature file " + report.signatureFile.string();
+        return report;
+    }
+    if (!text) {
+        error = text.error();
+        return std::nullopt;
+    }
+    // A damaged signature file is an answer about the file, not a usage mistake.
+    auto signature = signing::ParseSignature(*text, report.signatureFile.string());
+    if (!signature) {
+        report.outcome = "bad";
+        report.reason = signature.error().message;
+        return report;
+    }
+    auto bytes = ReadWholeFile(args.file);
+    if (!bytes) {
+        error = bytes.error();
+        return std::nullopt;
+    }
+    const signing::SignatureCheck check = signing::CheckSignature(*bytes, *signature, keys);
+    report.keyId = signing::KeyIdText(signature->keyId);
+    report.trustedComment = signature->trustedComment;
+    report.reason = check.reason;
+    switch (check.outcome) {
+    case signing::SignatureOutcome::Good:
+        report.outcome = "good";
+        report.publicKey = args.publicKeys[check.keyIndex].string();
+        break;
+    case signing::SignatureOutcome::UnknownKey:
+        report.outcome = "unknownKey";
+        break;
+    case signing::SignatureOutcome::Bad:
+        report.outcome = "bad";
+        report.publicKey = args.publicKeys[check.keyIndex].string();
+        break;
+    }
+    return report;
+}
+
+ordered_json VerifyJson(const VerifyArgs& args, const ContentsCheck& contents,
+                        const std::optional<SignatureReport>& signature, bool ok) {
+    ordered_json doc;
+    doc["file"] = args.file.string();
+    doc["ok"] = ok;
+    ordered_json c;
+    c["ok"] = contents.ok;
+    c["header"] = contents.version ? std::string(1, contents.version) : std::string();
+    c["streamLength"] = contents.streamLength;
+    c["problem"] = contents.problem;
+    doc["contents"] = c;
+    if (!signature) {
+        doc["signature"] = nullptr;
+        return doc;
+    }
+    ordered_json s;
+    s["outcome"] = signature->outcome;
+    s["signatureFile"] = signature->signatureFile.string();
+    s["keyId"] = signature->keyId;
+    s["publicKey"] = signature->publicKey;
+    s["trustedComment"] = signature->trustedComment;
+    s["reason"] = signature->reason;
+    doc["signature"] = s;
+    return doc;
+}
+
+} // namespace
+
+int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
+    const fs::path& file = args.file;
     std::error_code ec;
     if (!fs::exists(file, ec))
         return Fail(err, "verify", file.string() + ": file not found");
     // Something other than a file is bad input, not a file that fails the check.
     if (!fs::is_regular_file(file, ec))
         return Fail(err, "verify", file.string() + ": not a file");
-    auto stream = ReadDownloadFile(file);
-    if (!stream)
-        return Fail(err, "verify", "does not unpack: " + stream.error().message, kExitNo);
-    auto layout = ReadStreamLayout(*stream);
-    if (!layout)
-        return Fail(err, "verify",
-                    file.string() + ": inner stream does not decode: " + layout.error().message,
-                    kExitNo);
-    if (!layout->ChecksumHolds())
-        return Fail(err, "verify",
-                    file.string() + ": header checksum does not hold: stored " +
-                        Hex32(layout->storedChecksum) + " at offset 0, computed " +
-                        Hex32(layout->computedChecksum) + " over the " +
-                        std::to_string(layout->headerLength) + "-byte header",
-                    kExitNo);
-    clsProject project;
-    project.Reset();
-    auto loaded = LoadStream(project, *stream);
-    if (!loaded)
-        return Fail(err, "verify",
-                    file.string() + ": inner stream does not decode: " + loaded.error().message,
-                    kExitNo);
-    out << file.string() << ": ok (header '" << static_cast<char>(layout->version) << "', "
-        << stream->size() << "-byte inner stream)\n";
-    return kExitOk;
+    if (args.signature && args.publicKeys.empty())
+        return Fail(err, "verify", "--sig needs at least one --pubkey to check it against");
+
+    std::optional<SignatureReport> signature;
+    if (!args.publicKeys.empty()) {
+        Error error{ErrorCode::BadInput, {}};
+        signature = CheckFileSignature(args, error);
+        if (!signature)
+            return Fail(err, "verify", error.message);
+    }
+    const ContentsCheck contents = CheckContents(file);
+    const bool ok = contents.ok && (!signature || signature->outcome == "good");
+
+    if (args.json) {
+        out << VerifyJson(args, contents, signature, ok).dump(2) << '\n';
+        return ok ? kExitOk : kExitNo;
+    }
+    if (contents.ok)
+        out << file.string() << ": ok (header '" << contents.version << "', "
+            << contents.streamLength << "-byte inner stream)\n";
+    else
+        Fail(err, "verify", contents.problem);
+    if (signature) {
+        const SignatureReport& s = *signature;
+        if (s.outcome == "good")
+            out << file.string() << ": good signature by key " << s.keyId << " (" << s.publicKey
+                << "); trusted comment: " << s.trustedComment << '\n';
+        else if (s.outcome == "none")
+            Fail(err, "verify", file.string() + ": no signature: " + s.reason);
+        else if (s.outcome == "unknownKey")
+            Fail(err, "verify", file.string() + ": signature by an unknown key: " + s.reason);
+        else
+            Fail(err, "verify", file.string() + ": bad signature: " + s.reason);
+    }
+    return ok ? kExitOk : kExitNo;
 }
 
 int RunDiff(const fs::path& a, const fs::path& b, std::ostream& out, std::ostream& err) {

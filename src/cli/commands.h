@@ -3,11 +3,13 @@
 // returns the exit code (exit_codes.h). Nothing is written to disk on failure.
 
 #include "exit_codes.h"
+#include "passphrase.h"
 
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kvr::cli {
 
@@ -18,8 +20,48 @@ struct MakeArgs {
 };
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err);
 
+// One file per unit: the design with each row's allowed IDs, a manifest, all or nothing.
+struct UnitsArgs {
+    std::filesystem::path design;
+    std::filesystem::path units;     // CSV: header line, then name and IDs per row
+    std::filesystem::path outputDir; // must not exist, or be empty
+    std::optional<std::filesystem::path> programDir;
+    unsigned jobs = 0; // 0: one per core
+    std::optional<std::filesystem::path> signKey;
+    PassphraseSource passphrase;
+    std::string rows; // "A-B" or "A", 1-based data rows; empty: all
+    bool progress = false;
+};
+int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err);
+
+struct KeygenArgs {
+    std::filesystem::path publicKey;
+    std::filesystem::path secretKey;
+    bool force = false;
+    bool noPassphrase = false;
+    PassphraseSource passphrase;
+};
+int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err);
+
+struct SignArgs {
+    std::filesystem::path file;
+    std::filesystem::path secretKey;
+    std::optional<std::filesystem::path> signature; // default FILE.minisig
+    std::string comment;                            // the untrusted comment
+    bool timestamp = false;
+    PassphraseSource passphrase;
+};
+int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err);
+
+struct VerifyArgs {
+    std::filesystem::path file;
+    std::vector<std::filesystem::path> publicKeys; // none: the contents alone
+    std::optional<std::filesystem::path> signature;
+    bool json = false;
+};
+int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err);
+
 int RunInfo(const std::filesystem::path& file, bool asJson, std::ostream& out, std::ostream& err);
-int RunVerify(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 int RunDiff(const std::filesystem::path& a, const std::filesystem::path& b, std::ostream& out,
             std::ostream& err);
 int RunExtract(const std::filesystem::path& file, const std::filesystem::path& dir,

@@ -5,27 +5,70 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 
 namespace kvr::cli {
 
 int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"zdc: make, inspect, verify, extract and compare download configuration "
+    CLI::App app{"zdc: make, inspect, sign, verify, extract and compare download configuration "
                  "files (.ZDC)",
                  "zdc"};
     app.set_version_flag("--version", std::string("zdc ") + ZDC_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit codes: 0 success, 1 the answer is no (verify failed, files differ), "
-               "2 bad usage or bad input.\nThe download password comes from $ZDC_PASSWORD "
-               "when it is set.");
+    app.footer("Exit codes: 0 success, 1 the answer is no (verify failed or found no good "
+               "signature, files differ), 2 bad usage or bad input.\nThe download password "
+               "comes from $ZDC_PASSWORD when it is set.");
+
+    const auto addPassphraseOptions = [](CLI::App* cmd, PassphraseSource& source) {
+        cmd->add_option_function<std::string>(
+            "--passphrase-file", [&source](const std::string& v) { source.file = v; },
+            "Read the secret key's passphrase from the first line of this file");
+        cmd->add_option_function<std::string>(
+            "--passphrase-env", [&source](const std::string& v) { source.envVar = v; },
+            "Read the secret key's passphrase from this environment variable");
+    };
 
     MakeArgs make;
     std::string programDir;
-    auto* makeCmd = app.add_subcommand("make", "Make a .ZDC file from a design file (JSON)");
+    UnitsArgs units;
+    bool quiet = false;
+    auto* makeCmd = app.add_subcommand(
+        "make", "Make a .ZDC file from a design file (JSON); with --units one file per unit");
     makeCmd->add_option("design", make.design, "Design file (JSON)")->required();
-    makeCmd->add_option("-o,--output", make.output, "The .ZDC file to write")->required();
+    makeCmd
+        ->add_option("-o,--output", make.output,
+                     "The .ZDC file to write; with --units a new or empty folder")
+        ->required();
     makeCmd->add_option("--program-dir", programDir,
                         "Folder holding the families' MISC_* folders (default: beside zdc in a "
                         "build tree, else korvadovava-rozodaze in the XDG data folders)");
+    auto* unitsOpt = makeCmd->add_option(
+        "--units", units.units,
+        "CSV of units: a header line, then per row a unit name and one or more PLC unique "
+        "IDs; makes OUTDIR/<name>.ZDC per row and OUTDIR/manifest.json");
+    makeCmd->add_option("--jobs", units.jobs, "Units made at once (default: one per core)")
+        ->check(CLI::Range(1u, 1024u))
+        ->needs(unitsOpt);
+    makeCmd
+        ->add_option_function<std::string>(
+            "--sign", [&units](const std::string& v) { units.signKey = v; },
+            "Sign every file with this minisign secret key (FILE.ZDC.minisig)")
+        ->needs(unitsOpt);
+    makeCmd
+        ->add_option("--rows", units.rows,
+                     "Make only rows A-B (or row A) of the table; 1 is the first row after "
+                     "the header")
+        ->needs(unitsOpt);
+    makeCmd->add_flag("--quiet", quiet, "No progress line")->needs(unitsOpt);
+    addPassphraseOptions(makeCmd, units.passphrase);
+    makeCmd->footer(
+        "With --units: UNITS.csv has a header line, then rows such as \"Press-01,305419896\" "
+        "(a unit name of letters, digits, '.', '_', '-', then one or more PLC unique IDs "
+        "0 to 4294967295). Each row gives OUTDIR/<name>.ZDC, equal to a single make of the "
+        "design with the row's IDs, and OUTDIR/manifest.json lists file, unit, IDs, content "
+        "ID and SHA-256 of each. The table is checked whole before anything is made; OUTDIR "
+        "(new or empty) appears complete or not at all. Slices made with --rows merge by "
+        "concatenating their manifests' \"files\" entries.");
 
     std::string infoFile;
     bool infoJson = false;
@@ -33,10 +76,23 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     infoCmd->add_option("file", infoFile, ".ZDC file")->required();
     infoCmd->add_flag("--json", infoJson, "Print JSON (keys documented in the README)");
 
-    std::string verifyFile;
+    VerifyArgs verify;
     auto* verifyCmd = app.add_subcommand(
-        "verify", "Exit 0 when the file unpacks, its header checksum holds and it decodes");
-    verifyCmd->add_option("file", verifyFile, ".ZDC file")->required();
+        "verify", "Exit 0 when the file unpacks, its header checksum holds and it decodes; "
+                  "with --pubkey also when a good signature by one of the keys covers it");
+    verifyCmd->add_option("file", verify.file, ".ZDC file")->required();
+    verifyCmd->add_option("-p,--pubkey", verify.publicKeys,
+                          "minisign public key; give it again for each key that may have "
+                          "signed (key rotation)");
+    verifyCmd->add_option_function<std::string>(
+        "-x,--sig", [&verify](const std::string& v) { verify.signature = v; },
+        "Signature file (default: FILE.ZDC.minisig)");
+    verifyCmd->add_flag("--json", verify.json,
+                        "Print one JSON object (keys documented in the README)");
+    verifyCmd->footer("Signature outcomes: good signature (by which key, with the trusted "
+                      "comment), no signature, signature by an unknown key, bad signature. "
+                      "Exit 0 only when the contents hold and, with keys, the signature is "
+                      "good; 1 otherwise; 2 for unusable key files or bad usage.");
 
     std::string extractFile, extractDir;
     auto* extractCmd = app.add_subcommand(
@@ -60,6 +116,36 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     };
     addPackOptions(app.add_subcommand("pack", "Pack raw bytes into the container"), pack);
     addPackOptions(app.add_subcommand("unpack", "Unpack the container into raw bytes"), unpack);
+
+    KeygenArgs keygen;
+    auto* keygenCmd = app.add_subcommand(
+        "keygen", "Make an Ed25519 key pair in minisign's format for signing .ZDC files");
+    keygenCmd->add_option("-p,--pubkey", keygen.publicKey, "Public key file to write")->required();
+    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write")->required();
+    keygenCmd->add_flag("-f,--force", keygen.force, "Replace existing key files");
+    keygenCmd->add_flag("--no-passphrase", keygen.noPassphrase,
+                        "Leave the secret key unprotected (no passphrase)");
+    addPassphraseOptions(keygenCmd, keygen.passphrase);
+    keygenCmd->footer("Without --no-passphrase the secret key is protected by a passphrase, "
+                      "asked twice on the terminal unless --passphrase-file or "
+                      "--passphrase-env gives it. Existing files are kept unless --force.");
+
+    SignArgs sign;
+    auto* signCmd = app.add_subcommand(
+        "sign", "Sign a .ZDC file: FILE.ZDC.minisig, which minisign -V also checks");
+    signCmd->add_option("file", sign.file, ".ZDC file")->required();
+    signCmd->add_option("-s,--seckey", sign.secretKey, "minisign secret key file")->required();
+    signCmd->add_option("-c,--comment", sign.comment,
+                        "Untrusted comment (first line of the signature file)");
+    signCmd->add_option_function<std::string>(
+        "-x,--sig", [&sign](const std::string& v) { sign.signature = v; },
+        "Signature file to write (default: FILE.ZDC.minisig)");
+    signCmd->add_flag("--timestamp", sign.timestamp,
+                      "Put the time into the trusted comment (the signature is then no longer "
+                      "the same on every run)");
+    addPassphraseOptions(signCmd, sign.passphrase);
+    signCmd->footer("The trusted comment is file:<name>, a tab and contentId:<SHA-256 of the "
+                    "inner stream>. The same file and key always give the same signature.");
 
     // A mistyped command would otherwise be reported as a missing one.
     if (argc > 1 && argv[1][0] != '-') {
@@ -96,12 +182,25 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (makeCmd->parsed()) {
             if (!programDir.empty())
                 make.programDir = programDir;
+            if (unitsOpt->count() > 0) {
+                units.design = make.design;
+                units.outputDir = make.output;
+                units.programDir = make.programDir;
+                units.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
+                return RunMakeUnits(units, out, err);
+            }
+            if (units.passphrase.file || units.passphrase.envVar)
+                return Fail(err, "make", "a passphrase option needs --units and --sign");
             return RunMake(make, out, err);
         }
+        if (keygenCmd->parsed())
+            return RunKeygen(keygen, out, err);
+        if (signCmd->parsed())
+            return RunSign(sign, out, err);
         if (infoCmd->parsed())
             return RunInfo(infoFile, infoJson, out, err);
         if (verifyCmd->parsed())
-            return RunVerify(verifyFile, out, err);
+            return RunVerify(verify, out, err);
         if (extractCmd->parsed())
             return RunExtract(extractFile, extractDir, out, err);
         if (diffCmd->parsed())

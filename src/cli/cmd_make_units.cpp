@@ -1,0 +1,349 @@
+// zdc make --units: one file per unit. The design is built once (its inputs read and
+// unpacked once); each unit's stream is that stream with the unit's allowed IDs, packed
+// on its own core. Everything goes to a hidden folder beside the target that is renamed
+// into place at the end, so the target folder appears whole or not at all.
+
+#include "commands.h"
+
+#include "base/data_folder.h"
+
+#include "design_json.h"
+#include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
+#include "dlfile/packing.h"
+#include "dlfile/stream_units.h"
+#include "file_signature.h"
+#include "key_files.h"
+#include "sha256.h"
+#include "unit_content_ids.h"
+#include "unit_table.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <unistd.h>
+
+namespace kvr::cli {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+struct MadeUnit {
+    std::string contentId;
+    std::string sha256;
+    bool signedFile = false;
+};
+
+ByteView TextBytes(const std::string& text) {
+    return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The hidden folder the batch is made in, beside the target so that the final rename
+// stays on one file system. Removed on failure.
+class StagingFolder {
+public:
+    static Result<StagingFolder> Create(const fs::path& target) {
+        std::string pattern =
+            (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX"))
+                .string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return MakeError(ErrorCode::WriteFailed, "Cannot make a folder beside " +
+                                                         target.string() + ": " +
+                                                         std::strerror(errno) + ".");
+        return StagingFolder(pattern);
+    }
+    StagingFolder(StagingFolder&& other) noexcept : path_(std::move(other.path_)) {
+        other.path_.clear();
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    ~StagingFolder() {
+        if (!path_.empty()) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+    const fs::path& path() const { return path_; }
+    // Renames the folder to target (absent, or an empty folder).
+    Result<void> MoveTo(const fs::path& target) {
+        const int dir = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            return MakeError(ErrorCode::WriteFailed, "Cannot move the made files to " +
+                                                         target.string() + ": " +
+                                                         std::strerror(errno) + ".");
+        path_.clear();
+        return {};
+    }
+
+private:
+    explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
+    fs::path path_;
+};
+
+// The target folder must be new or empty: the batch owns what it holds.
+Result<fs::path> CheckOutputFolder(const fs::path& given) {
+    fs::path target = fs::absolute(given).lexically_normal();
+    if (target.filename().empty())
+        target = target.parent_path();
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+        if (!fs::is_directory(target, ec))
+            return MakeError(ErrorCode::InvalidArgument,
+                             "-o " + given.string() + ": exists and is not a folder");
+        if (!fs::is_empty(target, ec))
+            return MakeError(ErrorCode::InvalidArgument,
+                             "-o " + given.string() +
+                                 ": the folder is not empty; give a new or empty folder");
+    } else if (!fs::is_directory(target.parent_path(), ec)) {
+        return MakeError(ErrorCode::InvalidArgument, "-o " + given.string() + ": the folder " +
+                                                         target.parent_path().string() +
+                                                         " does not exist");
+    }
+    return target;
+}
+
+// Shown on standard error while the batch runs, when it is a terminal.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool shown, std::size_t total)
+        : err_(err), shown_(shown), total_(total) {}
+    void Step() {
+        std::lock_guard lock(mutex_);
+        ++done_;
+        if (shown_)
+            err_ << "\rzdc make: " << done_ << " of " << total_ << " units" << std::flush;
+    }
+    void End() {
+        if (shown_ && done_ > 0)
+            err_ << '\n';
+    }
+
+private:
+    std::ostream& err_;
+    bool shown_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    std::mutex mutex_;
+};
+
+// Hashes and signs one unit's written file.
+Result<MadeUnit> FinishUnit(std::string contentId, ByteView packed, const fs::path& folder,
+                            const UnitRow& row, const signing::SecretKey* key) {
+    MadeUnit made;
+    made.contentId = std::move(contentId);
+    made.sha256 = Sha256Hex(packed);
+    const std::string fileName = row.name + ".ZDC";
+    if (key != nullptr) {
+        auto text = SignDownloadFile(packed, fileName, made.contentId, *key, {});
+        if (!text)
+            return MakeError(text.error().code, fileName + ": " + text.error().message);
+        if (auto written = WriteFileBytes(folder / (fileName + ".minisig"), TextBytes(*text));
+            !written)
+            return written.error();
+        made.signedFile = true;
+    }
+    return made;
+}
+
+ordered_json Manifest(const UnitsArgs& args, const std::vector<UnitRow>& rows,
+                      const std::vector<MadeUnit>& made) {
+    ordered_json files = ordered_json::array();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ordered_json e;
+        e["row"] = rows[i].row;
+        e["unit"] = rows[i].name;
+        e["file"] = rows[i].name + ".ZDC";
+        e["plcIds"] = rows[i].ids;
+        e["contentId"] = made[i].contentId;
+        e["sha256"] = made[i].sha256;
+        e["signature"] =
+            made[i].signedFile ? ordered_json(rows[i].name + ".ZDC.minisig") : ordered_json();
+        files.push_back(std::move(e));
+    }
+    ordered_json doc;
+    doc["design"] = args.design.string();
+    doc["units"] = args.units.string();
+    doc["rows"] = std::to_string(rows.front().row) + "-" + std::to_string(rows.back().row);
+    doc["files"] = std::move(files);
+    return doc;
+}
+
+// An interrupt or a stop from a job runner ends the batch like a failure: the units in
+// flight finish, then the half-made folder is removed.
+std::atomic<bool> gStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void RequestStop(int) {
+    gStopRequested = true;
+}
+
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        gStopRequested = false;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &savedInt_);
+        ::sigaction(SIGTERM, &action, &savedTerm_);
+    }
+    ~StopOnSignals() {
+        ::sigaction(SIGINT, &savedInt_, nullptr);
+        ::sigaction(SIGTERM, &savedTerm_, nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+    bool Requested() const { return gStopRequested; }
+
+private:
+    struct sigaction savedInt_ {};
+    struct sigaction savedTerm_ {};
+};
+
+} // namespace
+
+int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
+    const auto fail = [&](const std::string& message) { return Fail(err, "make", message); };
+    const fs::path programDir = args.programDir.value_or(ProgramDataFolder());
+    std::error_code ec;
+    if (!fs::is_directory(programDir, ec))
+        return fail("--program-dir " + programDir.string() + ": not a folder");
+
+    // Everything is checked before anything is made or written.
+    auto table = ReadWholeFile(args.units);
+    if (!table)
+        return fail("--units: " + table.error().message);
+    auto allRows = ParseUnitTable(
+        std::string_view(reinterpret_cast<const char*>(table->data()), table->size()),
+        args.units.string());
+    if (!allRows)
+        return fail(allRows.error().message);
+    auto range = ParseRowRange(args.rows, allRows->size());
+    if (!range)
+        return fail(range.error().message);
+    const std::vector<UnitRow> rows(allRows->begin() + static_cast<long>(range->first - 1),
+                                    allRows->begin() + static_cast<long>(range->last));
+    auto target = CheckOutputFolder(args.outputDir);
+    if (!target)
+        return fail(target.error().message);
+    auto project = LoadDesignFile(args.design);
+    if (!project)
+        return fail(project.error().message);
+    std::optional<signing::SecretKey> key;
+    if (args.signKey) {
+        auto loaded = LoadSecretKey(*args.signKey, args.passphrase);
+        if (!loaded)
+            return fail(loaded.error().message);
+        key = std::move(*loaded);
+    }
+
+    const StopOnSignals stop;
+    auto staging = StagingFolder::Create(*target);
+    if (!staging)
+        return fail(staging.error().message);
+    const fs::path folder = staging->path();
+    ProgressLine progress(err, args.progress, rows.size());
+    std::vector<MadeUnit> made(rows.size());
+
+    // The first unit is an ordinary make: it reads the inputs, applies every rule of a
+    // make, and gives the stream the other units start from.
+    project->LetAllowedPlcIds(AllowedIdSection(rows[0].ids));
+    const fs::path firstFile = folder / (rows[0].name + ".ZDC");
+    auto base = MakeDownloadFile(*project, programDir, firstFile,
+                                 [&](ProgressStep, double) { return !stop.Requested(); });
+    if (!base)
+        return fail(base.error().message);
+    {
+        auto packed = ReadWholeFile(firstFile);
+        if (!packed)
+            return fail(packed.error().message);
+        auto first = FinishUnit(Sha256Hex(*base), *packed, folder, rows[0], key ? &*key : nullptr);
+        if (!first)
+            return fail(first.error().message);
+        made[0] = std::move(*first);
+        progress.Step();
+    }
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = static_cast<unsigned>(
+        std::min<std::size_t>(args.jobs == 0 ? cores : args.jobs, rows.size() - 1));
+    const std::string password = DownloadPassword();
+    const std::size_t shared = base->size() - AllowedIdSection(rows[0].ids).size();
+    const UnitContentIds contentIds(ByteView(base->data(), shared));
+    std::atomic<std::size_t> next{1};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    std::string firstError;
+    // Each job holds one stream, its packed file and the packer's buffers: memory grows
+    // with the jobs, not with the units.
+    const auto work = [&] {
+        try {
+            Bytes stream = *base;
+            for (std::size_t i = next++; i < rows.size() && !failed; i = next++) {
+                if (stop.Requested()) {
+                    std::lock_guard lock(errorMutex);
+                    if (!failed.exchange(true))
+                        firstError = "stopped at the user's request";
+                    return;
+                }
+                Result<MadeUnit> unit = [&]() -> Result<MadeUnit> {
+                    const Bytes ids = AllowedIdSection(rows[i].ids);
+                    if (auto replaced = ReplaceAllowedIds(stream, ids); !replaced)
+                        return replaced.error();
+                    auto packed = Pack(stream, password, 1);
+                    if (!packed)
+                        return packed.error();
+                    if (auto written = WriteFileBytes(folder / (rows[i].name + ".ZDC"), *packed);
+                        !written)
+                        return written.error();
+                    return FinishUnit(contentIds.Of(ids), *packed, folder, rows[i],
+                                      key ? &*key : nullptr);
+                }();
+                if (!unit) {
+                    std::lock_guard lock(errorMutex);
+                    if (!failed.exchange(true))
+                        firstError = "row " + std::to_string(rows[i].row) + " (" + rows[i].name +
+                                     "): " + unit.error().message;
+                    return;
+                }
+                made[i] = std::move(*unit);
+                progress.Step();
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard lock(errorMutex);
+            if (!failed.exchange(true))
+                firstError = e.what();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned j = 0; j < jobs; ++j)
+        threads.emplace_back(work);
+    for (auto& t : threads)
+        t.join();
+    progress.End();
+    if (failed)
+        return fail(firstError + "; nothing was written to " + target->string());
+
+    const std::string manifest = Manifest(args, rows, made).dump(2) + "\n";
+    if (auto written = WriteFileBytes(folder / "manifest.json", TextBytes(manifest)); !written)
+        return fail(written.error().message);
+    // The rename replaces an empty target folder.
+    if (auto moved = staging->MoveTo(*target); !moved)
+        return fail(moved.error().message);
+    out << "made " << rows.size() << (rows.size() == 1 ? " file" : " files")
+        << (key ? ", signed," : "") << " in " << args.outputDir.string() << " (rows "
+        << rows.front().row << "-" << rows.back().row << ", manifest.json)\n";
+    return kExitOk;
+}
+
+} // namespace kvr::cli

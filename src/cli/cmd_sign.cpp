@@ -1,0 +1,53 @@
+#include "commands.h"
+
+#include "dlfile/file_io.h"
+#include "dlfile/packing.h"
+#include "file_signature.h"
+#include "key_files.h"
+#include "sha256.h"
+
+#include <ctime>
+
+namespace kvr::cli {
+
+namespace fs = std::filesystem;
+
+int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::exists(args.file, ec))
+        return Fail(err, "sign", args.file.string() + ": file not found");
+    if (!fs::is_regular_file(args.file, ec))
+        return Fail(err, "sign", args.file.string() + ": not a file");
+    // Only what opens as a download file is signed: the trusted comment names its content.
+    auto bytes = ReadWholeFile(args.file);
+    if (!bytes)
+        return Fail(err, "sign", args.file.string() + ": " + bytes.error().message);
+    auto stream = UnpackFile(*bytes, nullptr, false);
+    if (!stream)
+        return Fail(err, "sign",
+                    args.file.string() + ": not a usable download file: " + stream.error().message);
+    const std::string contentId = Sha256Hex(*stream);
+    stream->clear();
+    stream->shrink_to_fit();
+
+    auto key = LoadSecretKey(args.secretKey, args.passphrase);
+    if (!key)
+        return Fail(err, "sign", key.error().message);
+    std::optional<std::int64_t> timestamp;
+    if (args.timestamp)
+        timestamp = static_cast<std::int64_t>(std::time(nullptr));
+    auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId, *key,
+                                 args.comment, timestamp);
+    if (!text)
+        return Fail(err, "sign", args.file.string() + ": " + text.error().message);
+    const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
+    auto written = WriteFileBytes(
+        sigFile, ByteView(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+    if (!written)
+        return Fail(err, "sign", written.error().message);
+    out << "signed " << args.file.string() << " with key " << signing::KeyIdText(key->id) << ": "
+        << sigFile.string() << '\n';
+    return kExitOk;
+}
+
+} // namespace kvr::cli

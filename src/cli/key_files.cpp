@@ -1,0 +1,87 @@
+#include "key_files.h"
+
+#include "dlfile/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvr::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Key and signature files are a few hundred bytes; a trusted comment at most 8 KiB.
+constexpr std::uintmax_t kMaxSmallFile = 64 * 1024;
+
+} // namespace
+
+Result<std::string> ReadSmallTextFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return MakeError(ErrorCode::NotFound, path.string() + ": file not found");
+    if (!fs::is_regular_file(path, ec))
+        return MakeError(ErrorCode::BadInput, path.string() + ": not a file");
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxSmallFile)
+        return MakeError(ErrorCode::BadInput,
+                         path.string() + ": too large for a key or signature file");
+    auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return MakeError(bytes.error().code, path.string() + ": " + bytes.error().message);
+    return std::string(bytes->begin(), bytes->end());
+}
+
+Result<signing::PublicKey> LoadPublicKey(const fs::path& path) {
+    auto text = ReadSmallTextFile(path);
+    if (!text)
+        return text.error();
+    return signing::ParsePublicKey(*text, path.string());
+}
+
+Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseSource& passphrase) {
+    auto text = ReadSmallTextFile(path);
+    if (!text)
+        return text.error();
+    auto file = signing::ParseSecretKeyFile(*text, path.string());
+    std::fill(text->begin(), text->end(), '\0');
+    if (!file)
+        return file.error();
+    if (!file->protectedByPassphrase)
+        return signing::UnlockSecretKey(*file, {});
+    auto secret = ObtainPassphrase(passphrase, "Passphrase for " + path.string(), false);
+    if (!secret)
+        return secret.error();
+    auto key = signing::UnlockSecretKey(*file, *secret);
+    std::fill(secret->begin(), secret->end(), '\0');
+    return key;
+}
+
+Result<void> WriteSecretFile(const fs::path& path, const std::string& text) {
+    // The atomic write keeps the mode of the file it replaces, so the file gets its
+    // owner-only mode before any secret byte is written.
+    bool created = true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        created = false;
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return MakeError(ErrorCode::WriteFailed,
+                         "Cannot write " + path.string() + ": " + std::strerror(err) + ".");
+    }
+    ::close(fd);
+    auto written = WriteFileBytes(
+        path, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!written && created)
+        ::unlink(path.c_str());
+    return written;
+}
+
+} // namespace kvr::cli

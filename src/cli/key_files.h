@@ -1,0 +1,29 @@
+#pragma once
+// Reading and writing the key and signature files of zdc keygen, sign, verify and batch
+// makes. Messages name the file; secrets never appear in them.
+
+#include "base/bytes.h"
+#include "base/result.h"
+#include "passphrase.h"
+#include "signing/minisign_keys.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kvr::cli {
+
+// A small text file (keys, signatures) whole. NotFound when missing, BadInput when it is
+// not a regular file or too large to be one of these.
+Result<std::string> ReadSmallTextFile(const std::filesystem::path& path);
+
+Result<signing::PublicKey> LoadPublicKey(const std::filesystem::path& path);
+
+// Reads the secret key, asking for its passphrase only when it is protected.
+Result<signing::SecretKey> LoadSecretKey(const std::filesystem::path& path,
+                                         const PassphraseSource& passphrase);
+
+// Writes a secret key file readable by its owner alone, atomically.
+Result<void> WriteSecretFile(const std::filesystem::path& path, const std::string& text);
+
+} // namespace kvr::cli

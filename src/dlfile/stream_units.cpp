@@ -1,0 +1,41 @@
+#include "stream_units.h"
+
+#include "dlfile/packing.h"
+#include "dlfile/stream_layout.h"
+#include "dlfile/stream_sections.h"
+
+namespace kvr {
+
+using namespace layout;
+
+Bytes AllowedIdSection(std::span<const std::uint32_t> ids) {
+    Bytes section(ids.size() * 4);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        WriteU32(section.data() + 4 * i, ids[i]);
+    return section;
+}
+
+Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section) {
+    auto laid = ReadStreamLayout(stream, ChecksumRule::Require);
+    if (!laid)
+        return laid.error();
+    if (laid->version != kVersionF)
+        return MakeError(ErrorCode::BadStream,
+                         "Only streams with a version 'f' header can take new allowed IDs.");
+    const StreamSection& ids = laid->Section(StreamSectionId::AllowedPlcIds);
+    if (ids.end != stream.size())
+        return MakeError(ErrorCode::BadStream,
+                         "The allowed-ID section is not the last part of the stream.");
+    if (std::uint64_t{ids.start} + section.size() > kMaxUnpackedSize)
+        return MakeError(ErrorCode::TooLarge, "The stream with these allowed IDs would be larger "
+                                              "than a download file can carry.");
+    // The section runs from the ZIL end to the end of the stream and has no end field of
+    // its own: the header, and so its checksum, stays as the writer made it.
+    stream.resize(ids.start);
+    stream.insert(stream.end(), section.begin(), section.end());
+    WriteU32(stream.data() + kChecksum, 0);
+    WriteU32(stream.data() + kChecksum, HeaderChecksum(ByteView(stream.data(), kHeaderSizeF)));
+    return {};
+}
+
+} // namespace kvr

@@ -1,0 +1,21 @@
+#pragma once
+// One design, many controllers: the stream of each unit is the design's stream with its
+// allowed-ID section replaced. The design is built (inputs read and unpacked) once.
+
+#include "base/bytes.h"
+#include "base/result.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kvr {
+
+// The allowed-ID section for the IDs: 4 bytes each, least significant first.
+Bytes AllowedIdSection(std::span<const std::uint32_t> ids);
+
+// Replaces, in place, the allowed-ID section of a stream the writer made ('f' header whose
+// checksum holds) with section. The result is the stream the writer makes for the same
+// design with those IDs. BadStream, with nothing changed, for any other stream.
+Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section);
+
+} // namespace kvr

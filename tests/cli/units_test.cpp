@@ -1,0 +1,200 @@
+// zdc make --units: one file per unit equal to single makes, the manifest, slices, signed
+// batches, and refusals that leave the disk as it was.
+
+#include "cli/sha256.h"
+#include "cli_fixtures.h"
+#include "zdc_process.h"
+
+#include <gtest/gtest.h>
+
+namespace kvr::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::string_view kTable = "unit,id,id\n"
+                                    "Press-01,1001\n"
+                                    "press-02 , 2002 , 4294967295,\n" // spaces, padding cell
+                                    "\n"
+                                    "Oven_3,0,3003\n";
+
+class Units : public ::testing::Test {
+protected:
+    ZdcRun Batch(const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {
+            "make", d.designFile.string(), "--units",       units.string(),
+            "-o",   out.string(),          "--program-dir", d.full.programDir.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunZdc(args);
+    }
+
+    // The folder holds nothing the batch left behind (the target or a half-made one).
+    void ExpectNothingWritten() {
+        EXPECT_FALSE(fs::exists(out));
+        for (const auto& entry : fs::directory_iterator(root.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".out.partial"), std::string::npos)
+                << entry.path();
+    }
+
+    Bytes SingleMake(const json& ids) {
+        json design = d.doc;
+        design["allowedPlcIds"] = ids;
+        WriteJson(root / "single.json", design);
+        const fs::path single = root / "single.ZDC";
+        EXPECT_EQ(RunZdc({"make", (root / "single.json").string(), "-o", single.string(),
+                          "--program-dir", d.full.programDir.string()})
+                      .exitCode,
+                  0);
+        return ReadBytes(single);
+    }
+
+    TempDir root;
+    CliDesign d = MakeCliDesign(4, root.path());
+    fs::path units = WriteFile(root / "units.csv", kTable);
+    fs::path out = root / "out";
+};
+
+TEST_F(Units, EachFileEqualsASingleMakeAndTheManifestDescribesIt) {
+    const ZdcRun run = Batch({"--jobs", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << "no progress line when standard error is not a terminal";
+
+    const json manifest = ReadJson(out / "manifest.json");
+    EXPECT_EQ(manifest["rows"], "1-3");
+    const json expected[] = {
+        {{"row", 1}, {"unit", "Press-01"}, {"file", "Press-01.ZDC"}, {"plcIds", {1001}}},
+        {{"row", 2},
+         {"unit", "press-02"},
+         {"file", "press-02.ZDC"},
+         {"plcIds", {2002, 4294967295u}}},
+        {{"row", 3}, {"unit", "Oven_3"}, {"file", "Oven_3.ZDC"}, {"plcIds", {0, 3003}}},
+    };
+    ASSERT_EQ(manifest["files"].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const json& entry = manifest["files"][i];
+        SCOPED_TRACE(entry.dump());
+        for (const auto& [k, v] : expected[i].items())
+            EXPECT_EQ(entry[k], v);
+        const Bytes made = ReadBytes(out / entry["file"].get<std::string>());
+        EXPECT_EQ(made, SingleMake(entry["plcIds"]));
+        EXPECT_EQ(entry["sha256"], cli::Sha256Hex(made));
+        const ZdcRun info =
+            RunZdc({"info", "--json", (out / entry["file"].get<std::string>()).string()});
+        EXPECT_EQ(entry["contentId"], json::parse(info.out)["contentId"]);
+        EXPECT_EQ(entry["signature"], nullptr);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+}
+
+TEST_F(Units, ASliceMakesItsRowsAndSignsThem) {
+    const fs::path pub = root / "k.pub", key = root / "k.key";
+    ASSERT_EQ(
+        RunZdc({"keygen", "-p", pub.string(), "-s", key.string(), "--no-passphrase"}).exitCode, 0);
+    fs::create_directory(out); // an empty folder may be the target
+    const ZdcRun run = Batch({"--rows", "2-3", "--sign", key.string(), "--quiet"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const json manifest = ReadJson(out / "manifest.json");
+    EXPECT_EQ(manifest["rows"], "2-3");
+    ASSERT_EQ(manifest["files"].size(), 2u);
+    EXPECT_FALSE(fs::exists(out / "Press-01.ZDC"));
+    for (const json& entry : manifest["files"]) {
+        const fs::path file = out / entry["file"].get<std::string>();
+        EXPECT_EQ(entry["signature"], entry["file"].get<std::string>() + ".minisig");
+        const ZdcRun verify = RunZdc({"verify", "--json", file.string(), "-p", pub.string()});
+        EXPECT_EQ(verify.exitCode, 0) << verify.err;
+        EXPECT_EQ(json::parse(verify.out)["signature"]["trustedComment"],
+                  "file:" + entry["file"].get<std::string>() +
+                      "\tcontentId:" + entry["contentId"].get<std::string>());
+    }
+    const ZdcRun stock = RunShell(std::string(MINISIGN_BINARY) + " -Vm '" +
+                                  (out / "Oven_3.ZDC").string() + "' -p '" + pub.string() + "'");
+    EXPECT_EQ(stock.exitCode, 0) << stock.err;
+}
+
+// On a terminal a progress line counts the units; --quiet silences it. script(1) gives
+// zdc a terminal.
+TEST_F(Units, ProgressLineOnlyOnATerminal) {
+    const std::string command = ZdcPath() + " make '" + d.designFile.string() + "' --units '" +
+                                units.string() + "' --program-dir '" + d.full.programDir.string() +
+                                "' -o ";
+    const ZdcRun shown =
+        RunShell("script -qec \"" + command + "'" + (root / "a").string() + "'\" /dev/null");
+    ASSERT_EQ(shown.exitCode, 0) << shown.out;
+    EXPECT_NE(shown.out.find("\rzdc make: 3 of 3 units"), std::string::npos) << shown.out;
+
+    const ZdcRun quiet = RunShell("script -qec \"" + command + "'" + (root / "b").string() +
+                                  "' --quiet\" /dev/null");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.out;
+    EXPECT_EQ(quiet.out.find("units\r"), std::string::npos);
+    EXPECT_EQ(quiet.out.find("of 3 units"), std::string::npos) << quiet.out;
+}
+
+// Every refusal names what and where, and the target folder never appears.
+TEST_F(Units, BadTablesAndTargetsAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* what;
+        std::string table;
+        std::vector<std::string> extra;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"path in a name",
+         "u,id\nok,1\n../evil,2\n",
+         {},
+         "row 2 (line 3), column 1: \"../evil\" is not a safe file name"},
+        {"space inside a name", "u,id\na b,1\n", {}, "row 1 (line 2), column 1"},
+        {"name starting with a dot",
+         "u,id\n.hidden,1\n",
+         {},
+         "column 1: \".hidden\" is not a safe"},
+        {"ID above 32 bits",
+         "u,id\na,4294967296\n",
+         {},
+         "row 1 (line 2), column 2: \"4294967296\" is not a PLC unique ID"},
+        {"ID with letters", "u,id,id\na,1,12a\n", {}, "column 3: \"12a\" is not a PLC unique ID"},
+        {"negative ID", "u,id\na,-1\n", {}, "column 2: \"-1\" is not"},
+        {"ID twice in a row", "u,id,id\na,7,7\n", {}, "column 3: the ID 7 is already in this row"},
+        {"name twice, case aside",
+         "u,id\nLine1,1\nline1,2\n",
+         {},
+         "row 2 (line 3), column 1: the unit name \"line1\" is already used by row 1"},
+        {"row without IDs", "u,id\na,1\nb,,\n", {}, "row 2 (line 3), column 2: no PLC unique ID"},
+        {"no rows", "u,id\n", {}, "no unit rows"},
+        {"rows beyond the table",
+         std::string(kTable),
+         {"--rows", "2-9"},
+         "--rows 2-9: the table has 3 rows"},
+        {"rows backwards", std::string(kTable), {"--rows", "3-2"}, "the range is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(units, c.table);
+        const ZdcRun run = Batch(c.extra);
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        ExpectNothingWritten();
+    }
+}
+
+TEST_F(Units, AFailedBatchLeavesNoFileBehind) {
+    // A folder with files of its own is not the batch's to fill.
+    WriteFile(out / "keep.txt", std::string_view("mine"));
+    ZdcRun run = Batch({});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("the folder is not empty"), std::string::npos) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    fs::remove_all(out);
+
+    // An O/S input that no longer unpacks.
+    WriteFile(d.full.project.OsFileName, std::string_view("damaged"));
+    run = Batch({});
+    EXPECT_NE(run.err.find("O/S"), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, 2);
+    ExpectNothingWritten();
+}
+
+} // namespace
+} // namespace kvr::test
