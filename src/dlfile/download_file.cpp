@@ -4,7 +4,9 @@
 
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
+#include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "dlfile/stream_sections.h"
 
 namespace kvr {
 
@@ -55,17 +57,37 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
     return std::move(built->stream);
 }
 
-Result<Bytes> ReadDownloadFile(const std::filesystem::path& path) {
+Result<Bytes> ReadDownloadFile(const std::filesystem::path& path, const UnpackedSoFar& onUnpacked) {
     auto bytes = ReadWholeFile(path);
     if (!bytes)
         return bytes.error();
     if (bytes->empty())
         return MakeError(ErrorCode::NotFound, "The file " + Quoted(path) + " is empty.");
-    auto unpacked = UnpackFile(*bytes, nullptr, false);
+    auto refuse = [&](const Error& e) {
+        return MakeError(
+            e.code == ErrorCode::BadStream ? ErrorCode::BadStream : ErrorCode::BadContainer,
+            "The file " + Quoted(path) + " is not a usable download file: " + e.message);
+    };
+    auto checked = OpenContainer(std::move(bytes).value(), DownloadPassword());
+    if (!checked)
+        return refuse(checked.error());
+    // A stream whose header cannot be right is refused from its first bytes, before the
+    // rest is unpacked.
+    DecompressOptions options;
+    options.headSize = layout::kHeaderSizeF;
+    options.checkHead = [](ByteView head, std::uint64_t length) -> Result<void> {
+        auto layout = ReadStreamLayout(head, length);
+        if (!layout)
+            return layout.error();
+        return {};
+    };
+    if (onUnpacked) {
+        const auto length = static_cast<std::size_t>(checked->length);
+        options.onProgress = [&onUnpacked, length](ByteView soFar) { onUnpacked(soFar, length); };
+    }
+    auto unpacked = Decompress(*checked, options);
     if (!unpacked)
-        return MakeError(ErrorCode::BadContainer,
-                         "The file " + Quoted(path) +
-                             " is not a usable download file: " + unpacked.error().message);
+        return refuse(unpacked.error());
     return unpacked;
 }
 
@@ -73,7 +95,14 @@ Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& pro
                               const ProgressFn& progress) {
     if (!ReportProgress(progress, ProgressStep::Reading, 0))
         return Cancelled();
-    auto stream = ReadDownloadFile(path);
+    bool stop = false;
+    auto stream = ReadDownloadFile(path, [&](ByteView soFar, std::size_t length) {
+        if (!stop && length > 0)
+            stop = !ReportProgress(progress, ProgressStep::Unpacking,
+                                   static_cast<double>(soFar.size()) / static_cast<double>(length));
+    });
+    if (stop)
+        return Cancelled();
     if (!stream)
         return stream.error();
     if (!ReportProgress(progress, ProgressStep::Decoding, 0))
