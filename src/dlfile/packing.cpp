@@ -188,6 +188,27 @@ Result<Bytes> DecompressHead(ZSTD_DCtx* dctx, ByteView frame, std::size_t headSi
     return head;
 }
 
+// Tells the listener that reported bytes go away, unless they are handed over. Declared
+// after the result, so that it speaks before the result is freed.
+class ReportedBytes {
+public:
+    explicit ReportedBytes(const DecompressOptions& options) : options_(options) {}
+    ~ReportedBytes() {
+        if (reported_ && !handedOver_)
+            options_.onProgress(ByteView());
+    }
+    void Report(ByteView soFar) {
+        reported_ = true;
+        options_.onProgress(soFar);
+    }
+    void HandOver() { handedOver_ = true; }
+
+private:
+    const DecompressOptions& options_;
+    bool reported_ = false;
+    bool handedOver_ = false;
+};
+
 // Straight into a result of the declared size, which never moves.
 Result<Bytes> DecompressWhole(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared,
                               const DecompressOptions& options) {
@@ -197,6 +218,7 @@ Result<Bytes> DecompressWhole(ZSTD_DCtx* dctx, ByteView frame, std::size_t decla
     } catch (const std::bad_alloc&) {
         return NoMemory();
     }
+    ReportedBytes reported(options);
     const bool stable = !ZSTD_isError(ZSTD_DCtx_setParameter(dctx, ZSTD_d_experimentalParam2, 1));
     if (!stable || !options.onProgress) {
         const std::size_t n =
@@ -206,7 +228,8 @@ Result<Bytes> DecompressWhole(ZSTD_DCtx* dctx, ByteView frame, std::size_t decla
         if (n != declared)
             return Bad("The packed data is damaged: it unpacks to a size other than declared.");
         if (options.onProgress)
-            options.onProgress(out);
+            reported.Report(out);
+        reported.HandOver();
         return out;
     }
     ZSTD_outBuffer o{out.data(), out.size(), 0};
@@ -222,12 +245,13 @@ Result<Bytes> DecompressWhole(ZSTD_DCtx* dctx, ByteView frame, std::size_t decla
                 break;
         }
         fed += in.pos;
-        options.onProgress(ByteView(out.data(), o.pos));
+        reported.Report(ByteView(out.data(), o.pos));
         if (in.pos < in.size)
             break;
     }
     if (r != 0 || o.pos != declared)
         return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+    reported.HandOver();
     return out;
 }
 
@@ -243,6 +267,7 @@ Result<Bytes> DecompressGrowing(ZSTD_DCtx* dctx, ByteView frame, std::size_t dec
     } catch (const std::bad_alloc&) {
         return NoMemory();
     }
+    ReportedBytes reported(options);
     ZSTD_inBuffer in{frame.data(), frame.size(), 0};
     std::size_t produced = 0;
     for (;;) {
@@ -267,7 +292,7 @@ Result<Bytes> DecompressGrowing(ZSTD_DCtx* dctx, ByteView frame, std::size_t dec
         const bool progressed = o.pos != produced;
         produced = o.pos;
         if (options.onProgress && progressed)
-            options.onProgress(ByteView(out.data(), produced));
+            reported.Report(ByteView(out.data(), produced));
         if (r == 0)
             break;
         if (produced < out.size() && in.pos == in.size)
@@ -275,6 +300,7 @@ Result<Bytes> DecompressGrowing(ZSTD_DCtx* dctx, ByteView frame, std::size_t dec
     }
     if (produced != declared || in.pos != in.size)
         return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+    reported.HandOver();
     return out;
 }
 

@@ -74,7 +74,9 @@ struct DecompressOptions {
     // decompressed, with the declared length; an error refuses the data.
     std::size_t headSize = 0;
     std::function<Result<void>(ByteView head, std::uint64_t length)> checkHead;
-    // Hears, in the calling thread, how much of the result is ready: the bytes so far.
+    // Hears, in the calling thread, how much of the result is ready: the bytes so far,
+    // which stay where they are as they grow. When the data turns out damaged after some
+    // was reported, it hears an empty view before those bytes go away.
     std::function<void(ByteView soFar)> onProgress;
 };
 
