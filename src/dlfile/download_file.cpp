@@ -8,23 +8,14 @@
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
 
+#include <optional>
+
 namespace kvr {
 
 namespace {
 
 std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
-}
-
-// One line per input: `Binary Library file "/x/ABC.ZOS" contributed nothing: <reason>`.
-std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
-    std::string message;
-    for (const SkippedInput& s : skipped) {
-        if (!message.empty())
-            message += "\n";
-        message += s.slot + " file \"" + s.path + "\" contributed nothing: " + s.reason;
-    }
-    return message;
 }
 
 Error Cancelled() {
@@ -37,16 +28,24 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
                                const std::filesystem::path& target, const ProgressFn& progress) {
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
         return Cancelled();
-    auto built = BuildStream(project, programDir);
+    // The stream is packed as it is assembled: the compressor works on the first sections
+    // while later inputs are still unpacked into their places.
+    std::optional<StreamPacker> packer;
+    StreamFeed feed;
+    feed.begin = [&](std::uint64_t length) -> Result<void> {
+        packer.emplace(length, DownloadPassword());
+        return {};
+    };
+    feed.piece = [&](ByteView piece) { return packer->Add(piece); };
+    feed.progress = progress;
+    auto built = BuildStream(project, programDir, feed);
     if (!built)
-        return built.error();
+        return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
     // A design that names a file must carry it; a silently empty section would ship a
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
         return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
-    if (!ReportProgress(progress, ProgressStep::Packing, 0))
-        return Cancelled();
-    auto packed = PackStream(built->stream);
+    auto packed = packer->Finish();
     if (!packed)
         return packed.error();
     if (!ReportProgress(progress, ProgressStep::Writing, 0))

@@ -577,7 +577,7 @@ Result<Bytes> Decompress(const CheckedFrame& checked, const DecompressOptions& o
 
 Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
                             std::span<std::uint8_t> rest,
-                            const std::function<void(std::size_t restDone)>& onProgress) {
+                            const std::function<bool(std::size_t restDone)>& onProgress) {
     const ByteView frame = checked.Frame();
     if (prefix.size() + rest.size() != checked.length)
         return Bad("The packed data does not have the expected size.");
@@ -588,8 +588,9 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t>
         return NoMemory();
     ZSTD_inBuffer in{frame.data(), 0, 0};
     std::size_t r = 1;
-    for (std::span<std::uint8_t> part : {prefix, rest}) {
-        ZSTD_outBuffer o{part.data(), part.size(), 0};
+    const std::span<std::uint8_t> parts[] = {prefix, rest};
+    for (std::size_t p = 0; p < 2; ++p) {
+        ZSTD_outBuffer o{parts[p].data(), parts[p].size(), 0};
         while (o.pos < o.size) {
             if (in.pos == in.size) {
                 if (in.size == frame.size())
@@ -599,11 +600,13 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t>
             r = ZSTD_decompressStream(dctx, &o, &in);
             if (ZSTD_isError(r))
                 return Damaged(r);
-            if (part.data() == rest.data() && onProgress)
-                onProgress(o.pos);
+            if (p == 1 && onProgress && !onProgress(o.pos))
+                return MakeError(ErrorCode::Cancelled, "Unpacking was stopped.");
             if (r == 0)
                 break;
         }
+        if (o.pos < o.size)
+            return Bad("The packed data is damaged: it ends early.");
     }
     if (r != 0) {
         // All output is there; the frame's end (and its checksum) must follow.
@@ -617,6 +620,14 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t>
             return Bad("The packed data is damaged: it unpacks to more than declared.");
     }
     return {};
+}
+
+Result<Bytes> DecompressHead(const CheckedFrame& checked, std::size_t n) {
+    ZSTD_DCtx* const dctx = DecompressionContext();
+    if (dctx == nullptr)
+        return NoMemory();
+    return DecompressHead(dctx, checked.Frame(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(n, checked.length)));
 }
 
 Result<Bytes> Unpack(ByteView packed, const std::string& password) {

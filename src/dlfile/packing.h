@@ -84,11 +84,15 @@ struct DecompressOptions {
 // really gives, never past the declared length.
 Result<Bytes> Decompress(const CheckedFrame& frame, const DecompressOptions& options = {});
 
-// Decompresses into prefix, then rest, which together must be the declared length;
-// onProgress hears how much of rest is written.
+// The first n unpacked bytes (all of them when fewer), without the rest.
+Result<Bytes> DecompressHead(const CheckedFrame& frame, std::size_t n);
+
+// Decompresses into prefix, then rest, which together must be the declared length.
+// onProgress hears how much of rest is written; when it returns false the decompression
+// stops with ErrorCode::Cancelled.
 Result<void> DecompressInto(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
                             std::span<std::uint8_t> rest,
-                            const std::function<void(std::size_t restDone)>& onProgress = {});
+                            const std::function<bool(std::size_t restDone)>& onProgress = {});
 
 // The wrappers the design commands and the writer use.
 Result<Bytes> PackStream(ByteView stream); // with DownloadPassword()
