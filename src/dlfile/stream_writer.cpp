@@ -438,6 +438,8 @@ Result<void> Builder::Place(Section s, Bytes& stream,
             if (auto fed = feedAll(stream.size()); !fed)
                 return fed;
         }
+        if (feed_ != nullptr)
+            Bytes().swap(owned_[s]); // its place holds it now
         return {};
     }
     LatePacked& late = *late_[s];
