@@ -38,20 +38,29 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
     };
     feed.piece = [&](ByteView piece) { return packer->Add(piece); };
     feed.progress = progress;
+    // The build fills the design's header; a make that fails after it leaves the design
+    // as it was.
+    const FileHeaderBytes headerBefore = project.FileHeader();
+    const std::string fontsBefore = project.FontsFileName;
     auto built = BuildStream(project, programDir, feed);
     if (!built)
         return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
+    auto restore = [&](Error e) {
+        project.MutableFileHeader() = headerBefore;
+        project.FontsFileName = fontsBefore;
+        return e;
+    };
     // A design that names a file must carry it; a silently empty section would ship a
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
         return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
     auto packed = packer->Finish();
     if (!packed)
-        return packed.error();
+        return restore(packed.error());
     if (!ReportProgress(progress, ProgressStep::Writing, 0))
-        return Cancelled();
+        return restore(Cancelled());
     if (auto written = WriteFileBytes(target, *packed); !written)
-        return written.error();
+        return restore(written.error());
     ReportProgress(progress, ProgressStep::Writing, 1);
     return std::move(built->stream);
 }
