@@ -10,6 +10,7 @@
 #include <sodium.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -214,12 +215,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileDownloadFile, ::testing::ValuesIn(kHostil
                          [](const auto& p) { return std::string(p.param.name); });
 
 // The early look at the header applies to download files only: a packed input file's
-// content is no inner stream, and the generic unpacker gives it back whole.
+// content is no inner stream, and the generic unpacker gives it back whole, also when the
+// frame is far smaller than what it declares (the result then grows as output arrives).
 TEST(HostileDownloadFile, GenericUnpackerTakesAnyContent) {
-    const Bytes packed = Plain(ZeroFrame(3u << 20), 3u << 20);
-    auto unpacked = Unpack(packed, "");
-    ASSERT_TRUE(unpacked) << unpacked.error().message;
-    EXPECT_EQ(*unpacked, Bytes(3u << 20));
+    for (const std::size_t size : {std::size_t{3} << 20, std::size_t{40} << 20}) {
+        const Bytes packed = Plain(ZeroFrame(size), size);
+        auto unpacked = Unpack(packed, "");
+        ASSERT_TRUE(unpacked) << size << ": " << unpacked.error().message;
+        EXPECT_EQ(unpacked->size(), size);
+        EXPECT_TRUE(std::all_of(unpacked->begin(), unpacked->end(), [](auto b) { return b == 0; }));
+        // One byte more declared than the frame holds.
+        Bytes longer = packed;
+        WriteU64(longer.data() + 8, size + 1);
+        EXPECT_FALSE(Unpack(longer, "")) << size;
+    }
 }
 
 // A sound header of a stream whose sections lie within the declared length lets the
