@@ -438,8 +438,10 @@ Result<void> Builder::Place(Section s, Bytes& stream,
             if (auto fed = feedAll(stream.size()); !fed)
                 return fed;
         }
-        if (feed_ != nullptr)
+        if (feed_ != nullptr && !owned_[s].empty()) {
             Bytes().swap(owned_[s]); // its place holds it now
+            view_[s] = ByteView();
+        }
         return {};
     }
     LatePacked& late = *late_[s];
