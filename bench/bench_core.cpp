@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -56,13 +57,23 @@ void Report(benchmark::State& state, const Fixture& f) {
     state.counters["packed_MiB"] = static_cast<double>(f.packed.size()) / (1 << 20);
 }
 
-// BuildStream from the files on disk, then PackStream.
+// BuildStream from the files on disk, packed while it is assembled (what a make does
+// before it writes).
 void BM_Make(benchmark::State& state) {
     Fixture& f = TheFixture();
+    const std::string password = kvr::DownloadPassword();
     for (auto _ : state) {
+        // As a make does it: the stream is packed while it is assembled.
         kvr::clsProject project = f.design.project;
-        auto built = kvr::BuildStream(project, f.design.programDir);
-        auto packed = kvr::PackStream(built->stream);
+        std::optional<kvr::StreamPacker> packer;
+        kvr::StreamFeed feed;
+        feed.begin = [&](std::uint64_t length) -> kvr::Result<void> {
+            packer.emplace(length, password);
+            return {};
+        };
+        feed.piece = [&](kvr::ByteView piece) { return packer->Add(piece); };
+        auto built = kvr::BuildStream(project, f.design.programDir, feed);
+        auto packed = packer->Finish();
         benchmark::DoNotOptimize(packed->data());
     }
     Report(state, f);

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 namespace kvr::cli {
 
@@ -54,7 +53,11 @@ Result<OpenedFile> OpenForInspection(const fs::path& path) {
     OpenedFile file;
     std::error_code ec;
     file.fileSize = fs::file_size(path, ec);
-    auto stream = ReadDownloadFile(path);
+    // Hashing follows the unpacking on other cores. Declared after the file, so that its
+    // helpers stop before the stream they read goes away.
+    StreamHasher hasher;
+    auto stream = ReadDownloadFile(
+        path, [&](ByteView soFar, std::size_t length) { hasher.Follow(soFar, length); });
     if (!stream)
         return stream.error();
     file.stream = std::move(stream).value();
@@ -62,6 +65,9 @@ Result<OpenedFile> OpenForInspection(const fs::path& path) {
     if (!layout)
         return layout.error();
     file.layout = *layout;
+    hasher.Finish(file.stream, file.layout);
+    file.contentId = hasher.ContentId();
+    file.sectionHashes = hasher.SectionHashes();
     file.project.Reset();
     Result<void> loaded;
     if (file.layout.ChecksumHolds()) {
@@ -82,19 +88,15 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     const FileHeaderBytes& h = p.FileHeader();
     const ByteView stream(file.stream);
 
-    // The content ID and the section hashes each read the whole stream once: two cores.
-    std::string contentId;
-    std::thread idThread;
-    try {
-        idThread = std::thread([&] { contentId = Sha256Hex(stream); });
-    } catch (const std::system_error&) {
-        contentId = Sha256Hex(stream); // no second thread to be had: one after the other
+    // Taken while the file was opened; a file put together otherwise is hashed here.
+    std::string contentId = file.contentId;
+    std::array<std::string, kStreamSectionCount> sectionHashes = file.sectionHashes;
+    if (contentId.empty()) {
+        StreamHasher hasher;
+        hasher.Finish(stream, file.layout);
+        contentId = hasher.ContentId();
+        sectionHashes = hasher.SectionHashes();
     }
-    std::vector<std::string> sectionHashes;
-    for (const StreamSection& s : file.layout.sections)
-        sectionHashes.push_back(Sha256Hex(stream.subspan(s.start, s.length())));
-    if (idThread.joinable())
-        idThread.join();
 
     ordered_json j;
     j["file"] = shownPath;

@@ -7,6 +7,7 @@
 #include "dlfile/stream_sections.h"
 #include "project/project.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,9 @@ struct OpenedFile {
     Bytes stream; // the inner stream
     StreamLayout layout;
     clsProject project; // the design as the file holds it
+    // SHA-256 of the stream and of each section in layout order, taken while unpacking.
+    std::string contentId;
+    std::array<std::string, kStreamSectionCount> sectionHashes;
 };
 
 // Reads, unpacks, lays out and decodes a .ZDC file. A header whose checksum does not hold

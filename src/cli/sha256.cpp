@@ -1,15 +1,183 @@
 #include "sha256.h"
 
+#include "dlfile/stream_layout.h"
 #include "hex.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
+
+#include <optional>
 
 namespace kvr::cli {
 
+namespace {
+
+// libcrypto's SHA-256 uses the processor's SHA instructions where there are some.
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void Update(const std::uint8_t* data, std::size_t size) {
+        if (size > 0)
+            EVP_DigestUpdate(ctx_, data, size);
+    }
+    std::string FinalHex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(ctx_, digest, &size);
+        return ToHex(ByteView(digest, size));
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+bool SamePlaces(const StreamLayout& a, const StreamLayout& b) {
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        if (a.sections[i].start != b.sections[i].start || a.sections[i].end != b.sections[i].end)
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::string Sha256Hex(ByteView bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, bytes.data(), bytes.size());
-    return ToHex(ByteView(digest, sizeof digest));
+    Sha256 hash;
+    hash.Update(bytes.data(), bytes.size());
+    return hash.FinalHex();
+}
+
+struct StreamHasher::Contexts {
+    Sha256 content;
+    std::array<Sha256, kStreamSectionCount> sections;
+    std::optional<StreamLayout> layout; // as the sections helper found it
+};
+
+StreamHasher::Follower::Follower(std::function<std::size_t(std::size_t, std::size_t)> work)
+    : work_(std::move(work)), thread_([this] { Run(); }) {}
+
+StreamHasher::Follower::~Follower() {
+    Publish(available_.load(), true);
+    Join();
+}
+
+void StreamHasher::Follower::Publish(std::size_t available, bool last) {
+    available_.store(available, std::memory_order_release);
+    if (last)
+        last_.store(true, std::memory_order_release);
+    signal_.fetch_add(1, std::memory_order_release);
+    signal_.notify_one();
+}
+
+void StreamHasher::Follower::Join() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void StreamHasher::Follower::Run() {
+    std::size_t done = 0;
+    for (;;) {
+        // The signal is read first, so that a publication after it ends the wait below.
+        const unsigned seen = signal_.load(std::memory_order_acquire);
+        const bool last = last_.load(std::memory_order_acquire);
+        const std::size_t available = available_.load(std::memory_order_acquire);
+        if (available > done)
+            done = work_(done, available);
+        if (last)
+            return;
+        signal_.wait(seen, std::memory_order_acquire);
+    }
+}
+
+StreamHasher::StreamHasher() : contexts_(std::make_unique<Contexts>()) {}
+
+StreamHasher::~StreamHasher() {
+    Abandon();
+}
+
+std::size_t StreamHasher::HashContent(std::size_t from, std::size_t to) {
+    contexts_->content.Update(base_ + from, to - from);
+    return to;
+}
+
+std::size_t StreamHasher::HashSections(std::size_t from, std::size_t to) {
+    Contexts& c = *contexts_;
+    if (!c.layout) {
+        // The header places the sections; until it is there, nothing is taken.
+        if (to < std::min(length_, layout::kHeaderSizeF))
+            return from;
+        auto placed = ReadStreamLayout(ByteView(base_, to), length_);
+        if (!placed)
+            return length_; // the stream will be refused; Finish hashes what it must
+        c.layout = *placed;
+    }
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+        const StreamSection& s = c.layout->sections[i];
+        const std::size_t a = std::max(from, s.start), b = std::min(to, s.end);
+        if (a < b)
+            c.sections[i].Update(base_ + a, b - a);
+    }
+    return to;
+}
+
+void StreamHasher::Follow(ByteView soFar, std::size_t length) {
+    if (soFar.data() == nullptr) {
+        Abandon(); // the bytes go away: the helpers stop before they do
+        return;
+    }
+    if (!content_) {
+        base_ = soFar.data();
+        length_ = length;
+        try {
+            content_ = std::make_unique<Follower>(
+                [this](std::size_t from, std::size_t to) { return HashContent(from, to); });
+            sections_ = std::make_unique<Follower>(
+                [this](std::size_t from, std::size_t to) { return HashSections(from, to); });
+        } catch (const std::system_error&) {
+            content_.reset(); // no helper threads to be had: Finish hashes everything
+            sections_.reset();
+            return;
+        }
+    }
+    if (soFar.data() != base_)
+        return; // moved: cannot happen with a result that is set aside whole
+    content_->Publish(soFar.size(), false);
+    sections_->Publish(soFar.size(), false);
+}
+
+void StreamHasher::Finish(ByteView stream, const StreamLayout& layout) {
+    const bool followed =
+        content_ && sections_ && stream.data() == base_ && stream.size() == length_;
+    if (followed) {
+        content_->Publish(stream.size(), true);
+        sections_->Publish(stream.size(), true);
+        content_->Join();
+        sections_->Join();
+        contentId_ = contexts_->content.FinalHex();
+    } else {
+        Abandon();
+        contentId_ = Sha256Hex(stream);
+    }
+    const bool placed = followed && contexts_->layout && SamePlaces(*contexts_->layout, layout);
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+        const StreamSection& s = layout.sections[i];
+        sectionHashes_[i] = placed ? contexts_->sections[i].FinalHex()
+                                   : Sha256Hex(stream.subspan(s.start, s.length()));
+    }
+    content_.reset();
+    sections_.reset();
+}
+
+void StreamHasher::Abandon() {
+    // A helper stops at once when told the end is what it already has.
+    if (content_)
+        content_->Publish(0, true);
+    if (sections_)
+        sections_->Publish(0, true);
+    content_.reset();
+    sections_.reset();
 }
 
 } // namespace kvr::cli

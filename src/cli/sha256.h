@@ -2,11 +2,73 @@
 // SHA-256 as lower-case hex: section hashes and the content ID of an inner stream.
 
 #include "base/bytes.h"
+#include "dlfile/stream_sections.h"
 
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace kvr::cli {
 
 std::string Sha256Hex(ByteView bytes);
+
+// The content ID and every section's hash of a stream, taken on helper threads while the
+// stream is still being unpacked: Follow is called with the stream so far (its bytes stay
+// where they are as it grows; an empty view says they are about to go away), Finish once
+// it is whole. The stream's bytes must outlive the hasher or its Finish.
+class StreamHasher {
+public:
+    StreamHasher();
+    ~StreamHasher();
+    StreamHasher(const StreamHasher&) = delete;
+    StreamHasher& operator=(const StreamHasher&) = delete;
+
+    void Follow(ByteView soFar, std::size_t length);
+    // Waits for the hashes of the whole stream and its sections as layout places them.
+    // Sections are hashed from the layout the header gives; a section the helpers could
+    // not place is hashed here.
+    void Finish(ByteView stream, const StreamLayout& layout);
+    // Stops the helpers without results (the stream did not open).
+    void Abandon();
+
+    const std::string& ContentId() const { return contentId_; }
+    const std::array<std::string, kStreamSectionCount>& SectionHashes() const {
+        return sectionHashes_;
+    }
+
+private:
+    // One helper: runs work over every range of the stream as it becomes available.
+    class Follower {
+    public:
+        // work hashes [from, to) and returns how far it got.
+        explicit Follower(std::function<std::size_t(std::size_t from, std::size_t to)> work);
+        ~Follower();
+        void Publish(std::size_t available, bool last);
+        void Join();
+
+    private:
+        void Run();
+        std::function<std::size_t(std::size_t, std::size_t)> work_;
+        std::atomic<std::size_t> available_{0};
+        std::atomic<bool> last_{false};
+        std::atomic<unsigned> signal_{0};
+        std::thread thread_;
+    };
+
+    std::size_t HashContent(std::size_t from, std::size_t to);
+    std::size_t HashSections(std::size_t from, std::size_t to);
+
+    struct Contexts;
+    const std::uint8_t* base_ = nullptr;
+    std::size_t length_ = 0;
+    std::unique_ptr<Contexts> contexts_;
+    std::unique_ptr<Follower> content_, sections_;
+    std::string contentId_;
+    std::array<std::string, kStreamSectionCount> sectionHashes_{};
+};
 
 } // namespace kvr::cli

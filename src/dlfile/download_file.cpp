@@ -4,8 +4,12 @@
 
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
+#include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "dlfile/stream_sections.h"
 #include "project/design_rules.h"
+
+#include <optional>
 
 namespace kvr {
 
@@ -13,17 +17,6 @@ namespace {
 
 std::string Quoted(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
-}
-
-// One line per input: `Binary Library file "/x/ABC.ZOS" contributed nothing: <reason>`.
-std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
-    std::string message;
-    for (const SkippedInput& s : skipped) {
-        if (!message.empty())
-            message += "\n";
-        message += s.slot + " file \"" + s.path + "\" contributed nothing: " + s.reason;
-    }
-    return message;
 }
 
 Error Cancelled() {
@@ -38,37 +31,74 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
         return rule.error();
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
         return Cancelled();
-    auto built = BuildStream(project, programDir);
+    // The stream is packed as it is assembled: the compressor works on the first sections
+    // while later inputs are still unpacked into their places.
+    std::optional<StreamPacker> packer;
+    StreamFeed feed;
+    feed.begin = [&](std::uint64_t length) -> Result<void> {
+        packer.emplace(length, DownloadPassword());
+        return {};
+    };
+    feed.piece = [&](ByteView piece) { return packer->Add(piece); };
+    feed.progress = progress;
+    // The build fills the design's header; a make that fails after it leaves the design
+    // as it was.
+    const FileHeaderBytes headerBefore = project.FileHeader();
+    const std::string fontsBefore = project.FontsFileName;
+    auto built = BuildStream(project, programDir, feed);
     if (!built)
-        return built.error();
+        return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
+    auto restore = [&](Error e) {
+        project.MutableFileHeader() = headerBefore;
+        project.FontsFileName = fontsBefore;
+        return e;
+    };
     // A design that names a file must carry it; a silently empty section would ship a
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
         return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
-    if (!ReportProgress(progress, ProgressStep::Packing, 0))
-        return Cancelled();
-    auto packed = PackStream(built->stream);
+    auto packed = packer->Finish();
     if (!packed)
-        return packed.error();
+        return restore(packed.error());
     if (!ReportProgress(progress, ProgressStep::Writing, 0))
-        return Cancelled();
+        return restore(Cancelled());
     if (auto written = WriteFileBytes(target, *packed); !written)
-        return written.error();
+        return restore(written.error());
     ReportProgress(progress, ProgressStep::Writing, 1);
     return std::move(built->stream);
 }
 
-Result<Bytes> ReadDownloadFile(const std::filesystem::path& path) {
+Result<Bytes> ReadDownloadFile(const std::filesystem::path& path, const UnpackedSoFar& onUnpacked) {
     auto bytes = ReadWholeFile(path);
     if (!bytes)
         return bytes.error();
     if (bytes->empty())
         return MakeError(ErrorCode::NotFound, "The file " + Quoted(path) + " is empty.");
-    auto unpacked = UnpackFile(*bytes, nullptr, false);
+    auto refuse = [&](const Error& e) {
+        return MakeError(
+            e.code == ErrorCode::BadStream ? ErrorCode::BadStream : ErrorCode::BadContainer,
+            "The file " + Quoted(path) + " is not a usable download file: " + e.message);
+    };
+    auto checked = OpenContainer(std::move(bytes).value(), DownloadPassword());
+    if (!checked)
+        return refuse(checked.error());
+    // A stream whose header cannot be right is refused from its first bytes, before the
+    // rest is unpacked.
+    DecompressOptions options;
+    options.headSize = layout::kHeaderSizeF;
+    options.checkHead = [](ByteView head, std::uint64_t length) -> Result<void> {
+        auto layout = ReadStreamLayout(head, length);
+        if (!layout)
+            return layout.error();
+        return {};
+    };
+    if (onUnpacked) {
+        const auto length = static_cast<std::size_t>(checked->length);
+        options.onProgress = [&onUnpacked, length](ByteView soFar) { onUnpacked(soFar, length); };
+    }
+    auto unpacked = Decompress(*checked, options);
     if (!unpacked)
-        return MakeError(ErrorCode::BadContainer,
-                         "The file " + Quoted(path) +
-                             " is not a usable download file: " + unpacked.error().message);
+        return refuse(unpacked.error());
     return unpacked;
 }
 
@@ -76,7 +106,14 @@ Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& pro
                               const ProgressFn& progress) {
     if (!ReportProgress(progress, ProgressStep::Reading, 0))
         return Cancelled();
-    auto stream = ReadDownloadFile(path);
+    bool stop = false;
+    auto stream = ReadDownloadFile(path, [&](ByteView soFar, std::size_t length) {
+        if (!stop && length > 0)
+            stop = !ReportProgress(progress, ProgressStep::Unpacking,
+                                   static_cast<double>(soFar.size()) / static_cast<double>(length));
+    });
+    if (stop)
+        return Cancelled();
     if (!stream)
         return stream.error();
     if (!ReportProgress(progress, ProgressStep::Decoding, 0))

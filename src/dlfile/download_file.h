@@ -8,6 +8,7 @@
 #include "project/project.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace kvr {
 
@@ -20,8 +21,12 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
                                const ProgressFn& progress = {});
 
 // Reads and unpacks a .ZDC file: the inner stream. NotFound / ReadFailed for a missing or
-// empty file, BadContainer when it does not unpack.
-Result<Bytes> ReadDownloadFile(const std::filesystem::path& path);
+// empty file, BadContainer when it does not unpack, BadStream when its first bytes show a
+// header that cannot be right (checked before the rest is unpacked). onUnpacked hears, in
+// the calling thread, the stream unpacked so far as it grows to its whole length.
+using UnpackedSoFar = std::function<void(ByteView soFar, std::size_t length)>;
+Result<Bytes> ReadDownloadFile(const std::filesystem::path& path,
+                               const UnpackedSoFar& onUnpacked = {});
 
 // ReadDownloadFile, Reset, LoadStream. On failure the project may hold partial values.
 // progress as for MakeDownloadFile; a stop leaves the project as it was.

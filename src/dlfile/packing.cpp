@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -50,9 +50,10 @@ static_assert(kSaltSize == 16 && kNonceSize == 24 && kSealedHeaderSize == 64 && 
 // every copy of the program, so a costly key derivation would protect nothing.
 constexpr std::uint32_t kOpsLimit = 2;
 constexpr std::uint32_t kMemLimitKiB = 256;
-// Cost accepted from a container; anything above is damage, not a real file.
-constexpr std::uint32_t kMaxOpsLimit = 64;
-constexpr std::uint32_t kMaxMemLimitKiB = 256 * 1024;
+// Cost accepted from a container: close to what is written, so that a forged header costs
+// a few milliseconds and a few MiB to refuse. Anything above is damage, not a real file.
+constexpr std::uint32_t kMaxOpsLimit = 4;
+constexpr std::uint32_t kMaxMemLimitKiB = 4096;
 
 constexpr std::size_t kKeySize = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr std::size_t kDigestSize = 32;
@@ -139,27 +140,6 @@ ZSTD_DCtx* DecompressionContext() {
     return dctx.get();
 }
 
-// One zstd frame with content size and checksum, written to out (of ZSTD_compressBound
-// bytes); returns its size.
-Result<std::size_t> CompressInto(ByteView data, std::uint8_t* out, std::size_t capacity,
-                                 int workers) {
-    ZSTD_CCtx* const cctx = CompressionContext();
-    if (cctx == nullptr)
-        return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kPackLevel);
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1);
-    // Any worker count of one or more gives the same frame. A library built without
-    // threads refuses the setting and packs in this thread: still a valid frame, but
-    // not necessarily the same bytes.
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, std::max(1, workers));
-    ZSTD_CCtx_setParameter(cctx, ZSTD_c_jobSize, kPackJobSize);
-    const std::size_t n = ZSTD_compress2(cctx, out, capacity, data.data(), data.size());
-    if (ZSTD_isError(n))
-        return MakeError(ErrorCode::BadContainer, "Packing failed: " + ZstdMessage(n) + ".");
-    return n;
-}
-
 // The frame must be exactly one frame that declares the expected size.
 Result<void> CheckFrame(ByteView frame, std::uint64_t declared) {
     const std::size_t frameSize = ZSTD_findFrameCompressedSize(frame.data(), frame.size());
@@ -173,170 +153,155 @@ Result<void> CheckFrame(ByteView frame, std::uint64_t declared) {
     return {};
 }
 
-Result<Bytes> DecompressTrusted(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared) {
-    Bytes out = FreshBytes(declared);
-    const std::size_t n =
-        ZSTD_decompressDCtx(dctx, out.data(), out.size(), frame.data(), frame.size());
-    if (ZSTD_isError(n))
-        return Bad("The packed data is damaged: " + ZstdMessage(n) + ".");
-    if (n != declared)
+Error NoMemory() {
+    return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
+}
+
+Error Damaged(std::size_t zstdCode) {
+    return Bad("The packed data is damaged: " + ZstdMessage(zstdCode) + ".");
+}
+
+// Whether the frame's length can vouch for the declared size: real data never packs
+// tighter than this, so only then is the whole result set aside before it is unpacked.
+bool Plausible(std::size_t frameSize, std::uint64_t declared) {
+    return declared <= kTrustedSize || declared / kTrustedRatio <= frameSize;
+}
+
+// Input is handed to the decompressor in slices, so that a caller hears of progress and
+// the output of a slice is still in the cache when the caller looks at it.
+constexpr std::size_t kInputSlice = 256u << 10;
+
+// The first headSize bytes (fewer when the data is shorter), decompressed on their own.
+Result<Bytes> DecompressHead(ZSTD_DCtx* dctx, ByteView frame, std::size_t headSize) {
+    Bytes head(headSize);
+    ZSTD_outBuffer o{head.data(), head.size(), 0};
+    ZSTD_inBuffer in{frame.data(), frame.size(), 0};
+    while (o.pos < o.size) {
+        const std::size_t r = ZSTD_decompressStream(dctx, &o, &in);
+        if (ZSTD_isError(r))
+            return Damaged(r);
+        if (r == 0 || in.pos == in.size)
+            break;
+    }
+    head.resize(o.pos);
+    return head;
+}
+
+// Tells the listener that reported bytes go away, unless they are handed over. Declared
+// after the result, so that it speaks before the result is freed.
+class ReportedBytes {
+public:
+    explicit ReportedBytes(const DecompressOptions& options) : options_(options) {}
+    ~ReportedBytes() {
+        if (reported_ && !handedOver_)
+            options_.onProgress(ByteView());
+    }
+    void Report(ByteView soFar) {
+        reported_ = true;
+        options_.onProgress(soFar);
+    }
+    void HandOver() { handedOver_ = true; }
+
+private:
+    const DecompressOptions& options_;
+    bool reported_ = false;
+    bool handedOver_ = false;
+};
+
+// Straight into a result of the declared size, which never moves.
+Result<Bytes> DecompressWhole(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared,
+                              const DecompressOptions& options) {
+    Bytes out;
+    try {
+        out = FreshBytes(declared);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+    ReportedBytes reported(options);
+    const bool stable = !ZSTD_isError(ZSTD_DCtx_setParameter(dctx, ZSTD_d_experimentalParam2, 1));
+    if (!stable || !options.onProgress) {
+        const std::size_t n =
+            ZSTD_decompressDCtx(dctx, out.data(), out.size(), frame.data(), frame.size());
+        if (ZSTD_isError(n))
+            return Damaged(n);
+        if (n != declared)
+            return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+        if (options.onProgress)
+            reported.Report(out);
+        reported.HandOver();
+        return out;
+    }
+    ZSTD_outBuffer o{out.data(), out.size(), 0};
+    std::size_t r = 1;
+    for (std::size_t fed = 0; r != 0 && fed < frame.size();) {
+        const std::size_t slice = std::min(kInputSlice, frame.size() - fed);
+        ZSTD_inBuffer in{frame.data() + fed, slice, 0};
+        while (in.pos < in.size) {
+            r = ZSTD_decompressStream(dctx, &o, &in);
+            if (ZSTD_isError(r))
+                return Damaged(r);
+            if (r == 0 || (o.pos == o.size && in.pos < in.size))
+                break;
+        }
+        fed += in.pos;
+        reported.Report(ByteView(out.data(), o.pos));
+        if (in.pos < in.size)
+            break;
+    }
+    if (r != 0 || o.pos != declared)
         return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+    reported.HandOver();
     return out;
 }
 
-// For sizes the frame length cannot vouch for: the buffer grows only as output arrives.
-Result<Bytes> DecompressGrowing(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared) {
-    Bytes out(std::min<std::size_t>(declared, std::max<std::size_t>(frame.size() * 4, 1 << 20)));
+// For sizes the frame cannot vouch for: the result grows by fixed steps as output really
+// arrives, within room set aside once, so it is never copied and never passes the
+// declared size.
+Result<Bytes> DecompressGrowing(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared,
+                                const DecompressOptions& options) {
+    constexpr std::size_t kStep = 8u << 20;
+    Bytes out;
+    try {
+        out.reserve(declared);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+    ReportedBytes reported(options);
     ZSTD_inBuffer in{frame.data(), frame.size(), 0};
     std::size_t produced = 0;
     for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == declared) {
+                // Room is full: the frame must be at its end, or it holds more than declared.
+                std::uint8_t extra = 0;
+                ZSTD_outBuffer probe{&extra, 1, 0};
+                const std::size_t r = ZSTD_decompressStream(dctx, &probe, &in);
+                if (ZSTD_isError(r))
+                    return Damaged(r);
+                if (r != 0 || probe.pos != 0)
+                    return Bad("The packed data is damaged: it unpacks to more than declared.");
+                break;
+            }
+            out.resize(std::min(declared, out.size() + kStep));
+        }
         ZSTD_outBuffer o{out.data(), out.size(), produced};
         const std::size_t r = ZSTD_decompressStream(dctx, &o, &in);
         if (ZSTD_isError(r))
-            return Bad("The packed data is damaged: " + ZstdMessage(r) + ".");
+            return Damaged(r);
+        const bool progressed = o.pos != produced;
         produced = o.pos;
+        if (options.onProgress && progressed)
+            reported.Report(ByteView(out.data(), produced));
         if (r == 0)
             break;
-        if (produced < out.size()) {
-            if (in.pos == in.size)
-                return Bad("The packed data is damaged: it ends early.");
-            continue;
-        }
-        if (out.size() >= declared)
-            return Bad("The packed data is damaged: it unpacks to more than declared.");
-        out.resize(std::min<std::size_t>(declared, out.size() * 2));
+        if (produced < out.size() && in.pos == in.size)
+            return Bad("The packed data is damaged: it ends early.");
     }
     if (produced != declared || in.pos != in.size)
         return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+    reported.HandOver();
     return out;
 }
-
-Result<Bytes> Decompress(ByteView frame, std::uint64_t declared) {
-    if (auto checked = CheckFrame(frame, declared); !checked)
-        return checked.error();
-    ZSTD_DCtx* const dctx = DecompressionContext();
-    if (dctx == nullptr)
-        return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
-    const auto size = static_cast<std::size_t>(declared);
-    if (declared <= kTrustedSize || declared / kTrustedRatio <= frame.size())
-        return DecompressTrusted(dctx, frame, size);
-    return DecompressGrowing(dctx, frame, size);
-}
-
-// Opening a sealed container: a helper thread decrypts 1 MiB chunks into the frame buffer
-// and feeds the tag computation, while this thread decompresses what is already
-// decrypted straight into the result. The tag is checked before any byte is returned.
-// The steps are those of libsodium's XChaCha20-Poly1305 (IETF), done chunk by chunk.
-class SealedOpener {
-public:
-    SealedOpener(ByteView sealedPart, const std::uint8_t* header, const Keys& keys)
-        : ct_(sealedPart.first(sealedPart.size() - kTagSize)), tag_(sealedPart.last(kTagSize)),
-          header_(header), keys_(keys), frame_(new std::uint8_t[ct_.size() == 0 ? 1 : ct_.size()]) {
-    }
-
-    Result<Bytes> Run(std::uint64_t declared) {
-        std::thread decryptor([this] { Decrypt(); });
-        auto out = DecompressAsDecrypted(static_cast<std::size_t>(declared));
-        decryptor.join();
-        if (!tagOk_)
-            return Bad("The packed data cannot be opened: wrong password, or the data is "
-                       "damaged.");
-        return out;
-    }
-
-private:
-    static constexpr std::size_t kChunk = 1u << 20; // a multiple of the 64-byte block
-
-    void Decrypt() {
-        std::array<std::uint8_t, crypto_stream_chacha20_ietf_KEYBYTES> subkey{};
-        crypto_core_hchacha20(subkey.data(), header_ + kOffNonce, keys_.cipher.data(), nullptr);
-        std::array<std::uint8_t, crypto_stream_chacha20_ietf_NONCEBYTES> nonce{};
-        std::copy_n(header_ + kOffNonce + 16, 8, nonce.begin() + 4);
-
-        std::array<std::uint8_t, 64> block0{};
-        crypto_stream_chacha20_ietf(block0.data(), block0.size(), nonce.data(), subkey.data());
-        crypto_onetimeauth_poly1305_state mac;
-        crypto_onetimeauth_poly1305_init(&mac, block0.data());
-        sodium_memzero(block0.data(), block0.size());
-
-        static constexpr std::array<std::uint8_t, 16> kZeros{};
-        crypto_onetimeauth_poly1305_update(&mac, header_, kSealedHeaderSize); // 64: no pad
-        for (std::size_t pos = 0; pos < ct_.size(); pos += kChunk) {
-            const std::size_t n = std::min(kChunk, ct_.size() - pos);
-            crypto_onetimeauth_poly1305_update(&mac, ct_.data() + pos, n);
-            crypto_stream_chacha20_ietf_xor_ic(
-                frame_.get() + pos, ct_.data() + pos, n, nonce.data(),
-                static_cast<std::uint32_t>(1 + pos / 64), subkey.data());
-            done_.store(pos + n, std::memory_order_release);
-            done_.notify_one();
-        }
-        crypto_onetimeauth_poly1305_update(&mac, kZeros.data(), (16 - ct_.size() % 16) % 16);
-        std::array<std::uint8_t, 16> lengths{};
-        WriteU64(lengths.data(), kSealedHeaderSize);
-        WriteU64(lengths.data() + 8, ct_.size());
-        crypto_onetimeauth_poly1305_update(&mac, lengths.data(), lengths.size());
-        std::array<std::uint8_t, 16> tag{};
-        crypto_onetimeauth_poly1305_final(&mac, tag.data());
-        tagOk_ = crypto_verify_16(tag.data(), tag_.data()) == 0;
-        sodium_memzero(subkey.data(), subkey.size());
-    }
-
-    std::size_t WaitFor(std::size_t have) {
-        std::size_t done = done_.load(std::memory_order_acquire);
-        while (done == have) {
-            done_.wait(have, std::memory_order_acquire);
-            done = done_.load(std::memory_order_acquire);
-        }
-        return done;
-    }
-
-    Result<Bytes> DecompressAsDecrypted(std::size_t declared) {
-        ZSTD_DCtx* const dctx = DecompressionContext();
-        if (dctx == nullptr)
-            return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
-        // Decompress straight into the result: the output buffer never moves.
-        const bool stable =
-            !ZSTD_isError(ZSTD_DCtx_setParameter(dctx, ZSTD_d_experimentalParam2, 1));
-        if (stable)
-            ZSTD_DCtx_setParameter(dctx, ZSTD_d_windowLogMax, 31);
-        Bytes out = FreshBytes(declared);
-        ZSTD_outBuffer o{out.data(), out.size(), 0};
-        ZSTD_inBuffer in{frame_.get(), 0, 0};
-        std::size_t r = 1;
-        while (in.size < ct_.size() || in.pos < in.size) {
-            if (in.pos == in.size)
-                in.size = WaitFor(in.size);
-            const std::size_t inBefore = in.pos;
-            const std::size_t outBefore = o.pos;
-            r = ZSTD_decompressStream(dctx, &o, &in);
-            if (ZSTD_isError(r))
-                return Bad("The packed data is damaged: " + ZstdMessage(r) + ".");
-            if (r == 0)
-                break;
-            // No progress with input at hand: the output is full, more is wanted.
-            if (in.pos == inBefore && o.pos == outBefore && in.pos < in.size)
-                break;
-            if (o.pos == o.size && in.pos == in.size && in.size == ct_.size())
-                break;
-        }
-        if (r != 0)
-            return Bad("The packed data is damaged: it ends early or unpacks to more than "
-                       "declared.");
-        if (in.pos != ct_.size())
-            return Bad("The packed data is damaged: bytes follow the end of the data.");
-        if (o.pos != declared)
-            return Bad("The packed data is damaged: it unpacks to a size other than declared.");
-        return out;
-    }
-
-    ByteView ct_;
-    ByteView tag_;
-    const std::uint8_t* header_;
-    const Keys& keys_;
-    std::unique_ptr<std::uint8_t[]> frame_;
-    std::atomic<std::size_t> done_{0};
-    bool tagOk_ = false;
-};
 
 void WriteHeaderStart(std::uint8_t* h, std::uint16_t flags, std::uint64_t length) {
     std::copy(kMagic.begin(), kMagic.end(), h + kOffMagic);
@@ -347,15 +312,14 @@ void WriteHeaderStart(std::uint8_t* h, std::uint16_t flags, std::uint64_t length
 
 // Salt and nonce come from the packed bytes and the password, never from chance, so the
 // same input always gives the same file and different inputs get different nonces.
-// Writes the sealed form of frame behind the header at out (out holds the header, the
-// frame's room and the tag's room).
-Result<void> Seal(Bytes& out, ByteView frame, const std::string& password) {
+// out holds the header, then the frame, whose BLAKE2b-256 is digest; the frame is
+// encrypted in place and the tag appended.
+Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& digest,
+                  const std::string& password) {
     std::uint8_t* h = out.data();
     WriteU32(h + kOffOpsLimit, kOpsLimit);
     WriteU32(h + kOffMemLimitKiB, kMemLimitKiB);
 
-    std::array<std::uint8_t, kDigestSize> digest{};
-    Blake2b(digest.data(), digest.size(), frame.data(), frame.size(), nullptr, 0, Personal{});
     std::array<std::uint8_t, kDigestSize> passwordKey{};
     Blake2b(passwordKey.data(), passwordKey.size(),
             reinterpret_cast<const std::uint8_t*>(password.data()), password.size(), nullptr, 0,
@@ -375,14 +339,132 @@ Result<void> Seal(Bytes& out, ByteView frame, const std::string& password) {
     crypto_generichash_blake2b_update(&state, digest.data(), digest.size());
     crypto_generichash_blake2b_final(&state, h + kOffNonce, kNonceSize);
 
+    const std::size_t frameSize = out.size() - kSealedHeaderSize;
+    out.resize(out.size() + kTagSize);
+    h = out.data();
     unsigned long long sealedSize = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(h + kSealedHeaderSize, &sealedSize, frame.data(),
-                                               frame.size(), h, kSealedHeaderSize, nullptr,
-                                               h + kOffNonce, keys.cipher.data());
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        h + kSealedHeaderSize, &sealedSize, h + kSealedHeaderSize, frameSize, h, kSealedHeaderSize,
+        nullptr, h + kOffNonce, keys.cipher.data());
     return {};
 }
 
 } // namespace
+
+struct StreamPacker::State {
+    std::uint64_t length = 0;
+    std::uint64_t added = 0;
+    std::string password;
+    ZSTD_CCtx* cctx = nullptr;
+    Bytes out; // header, then the frame as it comes
+    std::size_t produced = 0;
+    crypto_generichash_blake2b_state digest{};
+    std::optional<Error> failed;
+
+    bool Sealed() const { return !password.empty(); }
+    std::size_t HeaderSize() const { return Sealed() ? kSealedHeaderSize : kPlainHeaderSize; }
+
+    // Runs the compressor on piece; with end, until the frame is complete. The frame's
+    // digest for the nonce is taken as its bytes come out.
+    Result<void> Compress(ByteView piece, ZSTD_EndDirective end) {
+        ZSTD_inBuffer in{piece.data(), piece.size(), 0};
+        for (;;) {
+            if (out.size() - produced < ZSTD_CStreamOutSize())
+                out.resize(std::min(out.capacity(), out.size() + (4u << 20)));
+            ZSTD_outBuffer o{out.data(), out.size(), produced};
+            const std::size_t r = ZSTD_compressStream2(cctx, &o, &in, end);
+            if (ZSTD_isError(r))
+                return MakeError(ErrorCode::BadContainer,
+                                 "Packing failed: " + ZstdMessage(r) + ".");
+            if (Sealed() && o.pos > produced)
+                crypto_generichash_blake2b_update(&digest, out.data() + produced, o.pos - produced);
+            produced = o.pos;
+            if (end == ZSTD_e_end ? r == 0 : in.pos == in.size)
+                return {};
+        }
+    }
+};
+
+StreamPacker::StreamPacker(std::uint64_t length, std::string password, int workers)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.length = length;
+    s.password = std::move(password);
+    if (length > kMaxUnpackedSize) {
+        s.failed =
+            MakeError(ErrorCode::TooLarge, "The data to pack is larger than " +
+                                               std::to_string(kMaxUnpackedSize >> 20) + " MiB.");
+        return;
+    }
+    if (!SodiumReady()) {
+        s.failed = MakeError(ErrorCode::BadContainer, "The cryptography library failed to start.");
+        return;
+    }
+    s.cctx = CompressionContext();
+    if (s.cctx == nullptr) {
+        s.failed = MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
+        return;
+    }
+    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_compressionLevel, kPackLevel);
+    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_contentSizeFlag, 1);
+    // Any worker count of one or more gives the same frame, however the data is handed
+    // over: the jobs are cut by size. A library built without threads refuses the setting
+    // and packs in this thread: still a valid frame, but not necessarily the same bytes.
+    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_nbWorkers, std::max(1, workers));
+    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_jobSize, kPackJobSize);
+    ZSTD_CCtx_setPledgedSrcSize(s.cctx, length);
+    if (s.Sealed())
+        crypto_generichash_blake2b_init(&s.digest, nullptr, 0, kDigestSize);
+
+    // Room for the worst case is set aside but only touched as the frame grows.
+    const std::size_t room =
+        s.HeaderSize() + ZSTD_compressBound(static_cast<std::size_t>(length)) + kTagSize;
+    try {
+        s.out.reserve(room);
+    } catch (const std::bad_alloc&) {
+        s.failed = MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
+        return;
+    }
+    AdviseHugePages(s.out.data(), room);
+    s.out.resize(s.HeaderSize());
+    s.produced = s.HeaderSize();
+}
+
+StreamPacker::~StreamPacker() = default;
+
+Result<void> StreamPacker::Add(ByteView piece) {
+    State& s = *state_;
+    if (s.failed)
+        return *s.failed;
+    if (piece.size() > s.length - s.added) {
+        s.failed = MakeError(ErrorCode::InvalidArgument, "More data to pack than announced.");
+        return *s.failed;
+    }
+    s.added += piece.size();
+    if (auto done = s.Compress(piece, ZSTD_e_continue); !done)
+        s.failed = done.error();
+    return s.failed ? Result<void>(*s.failed) : Result<void>();
+}
+
+Result<Bytes> StreamPacker::Finish() {
+    State& s = *state_;
+    if (s.failed)
+        return *s.failed;
+    if (s.added != s.length)
+        return MakeError(ErrorCode::InvalidArgument, "Less data to pack than announced.");
+    if (auto done = s.Compress({}, ZSTD_e_end); !done)
+        return done.error();
+    s.out.resize(s.produced);
+    WriteHeaderStart(s.out.data(), s.Sealed() ? kFlagSealed : 0, s.length);
+    if (s.Sealed()) {
+        std::array<std::uint8_t, kDigestSize> digest{};
+        crypto_generichash_blake2b_final(&s.digest, digest.data(), digest.size());
+        if (auto sealing = Seal(s.out, digest, s.password); !sealing)
+            return sealing.error();
+    }
+    return std::move(s.out);
+}
 
 std::string DownloadPassword() {
     const char* value = std::getenv(kPasswordVariable);
@@ -401,39 +483,13 @@ Result<Bytes> Pack(ByteView data, const std::string& password) {
 }
 
 Result<Bytes> Pack(ByteView data, const std::string& password, int workers) {
-    if (data.size() > kMaxUnpackedSize)
-        return MakeError(ErrorCode::TooLarge, "The data to pack is larger than " +
-                                                  std::to_string(kMaxUnpackedSize >> 20) + " MiB.");
-    if (!SodiumReady())
-        return MakeError(ErrorCode::BadContainer, "The cryptography library failed to start.");
-    const bool sealed = !password.empty();
-    const std::size_t headerSize = sealed ? kSealedHeaderSize : kPlainHeaderSize;
-    const std::size_t tagSize = sealed ? kTagSize : 0;
-
-    // The frame goes to scratch room whose unused pages are never touched; sealing (or a
-    // copy) then writes it behind the header in the buffer of the exact size.
-    const std::size_t bound = ZSTD_compressBound(data.size());
-    std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[bound]);
-    if (!scratch)
-        return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
-    AdviseHugePages(scratch.get(), bound);
-    auto frameSize = CompressInto(data, scratch.get(), bound, workers);
-    if (!frameSize)
-        return frameSize.error();
-    const ByteView frame(scratch.get(), *frameSize);
-
-    Bytes out = FreshBytes(headerSize + frame.size() + tagSize);
-    WriteHeaderStart(out.data(), sealed ? kFlagSealed : 0, data.size());
-    if (!sealed) {
-        std::copy(frame.begin(), frame.end(), out.begin() + kPlainHeaderSize);
-        return out;
-    }
-    if (auto sealing = Seal(out, frame, password); !sealing)
-        return sealing.error();
-    return out;
+    StreamPacker packer(data.size(), password, workers);
+    if (auto added = packer.Add(data); !added)
+        return added.error();
+    return packer.Finish();
 }
 
-Result<Bytes> Unpack(ByteView packed, const std::string& password) {
+Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password) {
     if (packed.empty())
         return Bad("The packed data is empty.");
     if (packed.size() < kPlainHeaderSize ||
@@ -453,8 +509,14 @@ Result<Bytes> Unpack(ByteView packed, const std::string& password) {
                          "The packed data declares " + std::to_string(declared) +
                              " bytes, more than the " + std::to_string(kMaxUnpackedSize >> 20) +
                              " MiB this program unpacks.");
-    if ((flags & kFlagSealed) == 0)
-        return Decompress(packed.subspan(kPlainHeaderSize), declared);
+    CheckedFrame result;
+    result.length = declared;
+    if ((flags & kFlagSealed) == 0) {
+        result.offset = kPlainHeaderSize;
+        result.size = packed.size() - kPlainHeaderSize;
+        result.storage = std::move(packed);
+        return result;
+    }
 
     if (password.empty())
         return Bad("The packed data is protected by a password and none was given.");
@@ -462,29 +524,116 @@ Result<Bytes> Unpack(ByteView packed, const std::string& password) {
         return Bad("The packed data is damaged: it ends early.");
     if (!SodiumReady())
         return Bad("The cryptography library failed to start.");
-    const std::uint8_t* h = packed.data();
+    std::uint8_t* h = packed.data();
     const std::uint32_t opsLimit = ReadU32(h + kOffOpsLimit);
     const std::uint32_t memLimitKiB = ReadU32(h + kOffMemLimitKiB);
     if (opsLimit < crypto_pwhash_argon2id_OPSLIMIT_MIN || opsLimit > kMaxOpsLimit ||
         memLimitKiB < crypto_pwhash_argon2id_MEMLIMIT_MIN / 1024 || memLimitKiB > kMaxMemLimitKiB)
-        return Bad("The packed data is damaged: its key parameters are out of range.");
+        return Bad("The packed data is damaged: its key parameters (" + std::to_string(opsLimit) +
+                   " passes, " + std::to_string(memLimitKiB) +
+                   " KiB) are outside what this program accepts (1 to " +
+                   std::to_string(kMaxOpsLimit) + " passes, 8 to " +
+                   std::to_string(kMaxMemLimitKiB) + " KiB).");
 
     Keys keys;
     if (!DeriveKeys(password, h + kOffSalt, opsLimit, memLimitKiB, keys))
         return Bad("Not enough memory to derive the unpacking key.");
-    const ByteView sealedPart = packed.subspan(kSealedHeaderSize);
-    if (declared <= kTrustedSize || declared / kTrustedRatio <= sealedPart.size())
-        return SealedOpener(sealedPart, h, keys).Run(declared);
-
-    // A size the file length cannot vouch for: check everything first, then let the
-    // output grow as the frame really decompresses.
-    Bytes frame(sealedPart.size() - kTagSize);
+    // The whole file is authenticated before a byte of it is decompressed; the frame is
+    // decrypted where it lies.
+    std::uint8_t* sealed = h + kSealedHeaderSize;
+    const std::size_t sealedSize = packed.size() - kSealedHeaderSize;
     unsigned long long frameSize = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            frame.data(), &frameSize, nullptr, sealedPart.data(), sealedPart.size(), h,
-            kSealedHeaderSize, h + kOffNonce, keys.cipher.data()) != 0)
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(sealed, &frameSize, nullptr, sealed, sealedSize,
+                                                   h, kSealedHeaderSize, h + kOffNonce,
+                                                   keys.cipher.data()) != 0)
         return Bad("The packed data cannot be opened: wrong password, or the data is damaged.");
-    return Decompress(frame, declared);
+    result.offset = kSealedHeaderSize;
+    result.size = static_cast<std::size_t>(frameSize);
+    result.storage = std::move(packed);
+    return result;
+}
+
+Result<Bytes> Decompress(const CheckedFrame& checked, const DecompressOptions& options) {
+    const ByteView frame = checked.Frame();
+    if (auto ok = CheckFrame(frame, checked.length); !ok)
+        return ok.error();
+    ZSTD_DCtx* const dctx = DecompressionContext();
+    if (dctx == nullptr)
+        return NoMemory();
+    const auto declared = static_cast<std::size_t>(checked.length);
+    if (options.checkHead) {
+        auto head = DecompressHead(dctx, frame, std::min(declared, options.headSize));
+        if (!head)
+            return head.error();
+        if (auto plausible = options.checkHead(*head, checked.length); !plausible)
+            return plausible.error();
+        ZSTD_DCtx_reset(dctx, ZSTD_reset_session_only);
+    }
+    if (Plausible(frame.size(), checked.length))
+        return DecompressWhole(dctx, frame, declared, options);
+    return DecompressGrowing(dctx, frame, declared, options);
+}
+
+Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
+                            std::span<std::uint8_t> rest,
+                            const std::function<bool(std::size_t restDone)>& onProgress) {
+    const ByteView frame = checked.Frame();
+    if (prefix.size() + rest.size() != checked.length)
+        return Bad("The packed data does not have the expected size.");
+    if (auto ok = CheckFrame(frame, checked.length); !ok)
+        return ok.error();
+    ZSTD_DCtx* const dctx = DecompressionContext();
+    if (dctx == nullptr)
+        return NoMemory();
+    ZSTD_inBuffer in{frame.data(), 0, 0};
+    std::size_t r = 1;
+    const std::span<std::uint8_t> parts[] = {prefix, rest};
+    for (std::size_t p = 0; p < 2; ++p) {
+        ZSTD_outBuffer o{parts[p].data(), parts[p].size(), 0};
+        while (o.pos < o.size) {
+            if (in.pos == in.size) {
+                if (in.size == frame.size())
+                    return Bad("The packed data is damaged: it ends early.");
+                in.size = std::min(frame.size(), in.size + kInputSlice);
+            }
+            r = ZSTD_decompressStream(dctx, &o, &in);
+            if (ZSTD_isError(r))
+                return Damaged(r);
+            if (p == 1 && onProgress && !onProgress(o.pos))
+                return MakeError(ErrorCode::Cancelled, "Unpacking was stopped.");
+            if (r == 0)
+                break;
+        }
+        if (o.pos < o.size)
+            return Bad("The packed data is damaged: it ends early.");
+    }
+    if (r != 0) {
+        // All output is there; the frame's end (and its checksum) must follow.
+        in.size = frame.size();
+        std::uint8_t extra = 0;
+        ZSTD_outBuffer probe{&extra, 1, 0};
+        r = ZSTD_decompressStream(dctx, &probe, &in);
+        if (ZSTD_isError(r))
+            return Damaged(r);
+        if (r != 0 || probe.pos != 0)
+            return Bad("The packed data is damaged: it unpacks to more than declared.");
+    }
+    return {};
+}
+
+Result<Bytes> DecompressHead(const CheckedFrame& checked, std::size_t n) {
+    ZSTD_DCtx* const dctx = DecompressionContext();
+    if (dctx == nullptr)
+        return NoMemory();
+    return DecompressHead(dctx, checked.Frame(),
+                          static_cast<std::size_t>(std::min<std::uint64_t>(n, checked.length)));
+}
+
+Result<Bytes> Unpack(ByteView packed, const std::string& password) {
+    auto checked = OpenContainer(Bytes(packed.begin(), packed.end()), password);
+    if (!checked)
+        return checked.error();
+    return Decompress(*checked);
 }
 
 Result<Bytes> PackStream(ByteView stream) {

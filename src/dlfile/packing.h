@@ -6,6 +6,9 @@
 #include "base/result.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 namespace kvr {
@@ -32,6 +35,64 @@ Result<Bytes> Pack(ByteView data, const std::string& password);
 Result<Bytes> Pack(ByteView data, const std::string& password, int workers);
 // Unpacks; data packed without a password also unpacks when a password is given.
 Result<Bytes> Unpack(ByteView packed, const std::string& password);
+
+// Packs bytes handed over piece by piece, so that the pieces can be made while earlier
+// ones are compressed. Gives exactly the bytes Pack gives for their concatenation.
+class StreamPacker {
+public:
+    // length: the sum of all pieces, known before the first.
+    StreamPacker(std::uint64_t length, std::string password, int workers = PackWorkers());
+    ~StreamPacker();
+    StreamPacker(const StreamPacker&) = delete;
+    StreamPacker& operator=(const StreamPacker&) = delete;
+
+    Result<void> Add(ByteView piece);
+    // The container; fails unless exactly length bytes were added.
+    Result<Bytes> Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// A container whose header holds and, when sealed, whose tag has been checked and whose
+// frame has been decrypted: nothing of it is decompressed yet.
+struct CheckedFrame {
+    Bytes storage;            // holds the frame
+    std::size_t offset = 0;   // where the frame starts in storage
+    std::size_t size = 0;     // the frame's length
+    std::uint64_t length = 0; // the unpacked length the header declares
+    ByteView Frame() const { return ByteView(storage).subspan(offset, size); }
+};
+
+// Checks the header, the key parameters and the tag, and decrypts in place. Data packed
+// without a password also opens when a password is given.
+Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password);
+
+struct DecompressOptions {
+    // Sees the first headSize unpacked bytes (all of them when fewer) before the rest is
+    // decompressed, with the declared length; an error refuses the data.
+    std::size_t headSize = 0;
+    std::function<Result<void>(ByteView head, std::uint64_t length)> checkHead;
+    // Hears, in the calling thread, how much of the result is ready: the bytes so far,
+    // which stay where they are as they grow. When the data turns out damaged after some
+    // was reported, it hears an empty view before those bytes go away.
+    std::function<void(ByteView soFar)> onProgress;
+};
+
+// The unpacked bytes, exactly the declared length. Memory grows only with what the frame
+// really gives, never past the declared length.
+Result<Bytes> Decompress(const CheckedFrame& frame, const DecompressOptions& options = {});
+
+// The first n unpacked bytes (all of them when fewer), without the rest.
+Result<Bytes> DecompressHead(const CheckedFrame& frame, std::size_t n);
+
+// Decompresses into prefix, then rest, which together must be the declared length.
+// onProgress hears how much of rest is written; when it returns false the decompression
+// stops with ErrorCode::Cancelled.
+Result<void> DecompressInto(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
+                            std::span<std::uint8_t> rest,
+                            const std::function<bool(std::size_t restDone)>& onProgress = {});
 
 // The wrappers the design commands and the writer use.
 Result<Bytes> PackStream(ByteView stream); // with DownloadPassword()

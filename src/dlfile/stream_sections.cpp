@@ -48,10 +48,16 @@ std::string_view StreamSectionKey(StreamSectionId id) {
 }
 
 Result<StreamLayout> ReadStreamLayout(ByteView stream, ChecksumRule rule) {
+    return ReadStreamLayout(stream, stream.size(), rule);
+}
+
+Result<StreamLayout> ReadStreamLayout(ByteView head, std::uint64_t streamLength,
+                                      ChecksumRule rule) {
     using namespace layout;
-    const std::size_t size = stream.size();
-    if (size <= kVersion)
-        return Bad("The stream is " + std::to_string(size) +
+    const ByteView stream = head;
+    const std::uint64_t size = streamLength;
+    if (size <= kVersion || stream.size() <= kVersion)
+        return Bad("The stream is " + std::to_string(std::min<std::uint64_t>(size, stream.size())) +
                    " bytes long, too short to hold a header");
     StreamLayout result;
     result.version = stream[kVersion];
@@ -59,9 +65,10 @@ Result<StreamLayout> ReadStreamLayout(ByteView stream, ChecksumRule rule) {
         return Bad("Unknown header version " + Hex2(result.version) + " at byte " +
                    std::to_string(kVersion) + " of the stream");
     result.headerLength = result.version == kVersionF ? kHeaderSizeF : kHeaderSizeDE;
-    if (size < result.headerLength)
-        return Bad("The stream is " + std::to_string(size) + " bytes long, shorter than its " +
-                   std::to_string(result.headerLength) + "-byte header");
+    if (size < result.headerLength || stream.size() < result.headerLength)
+        return Bad("The stream is " + std::to_string(std::min<std::uint64_t>(size, stream.size())) +
+                   " bytes long, shorter than its " + std::to_string(result.headerLength) +
+                   "-byte header");
 
     const std::uint8_t* h = stream.data();
     result.storedChecksum = ReadU32(h + kChecksum);

@@ -61,6 +61,10 @@ enum class ChecksumRule {
 // stream, or section ends that go backwards; with ChecksumRule::Require also for a header
 // whose checksum does not hold, checked before the positions it names.
 Result<StreamLayout> ReadStreamLayout(ByteView stream, ChecksumRule rule = ChecksumRule::Report);
+// The same from the first bytes of a stream of streamLength bytes (at least its header),
+// so that a stream can be judged before the rest of it is unpacked.
+Result<StreamLayout> ReadStreamLayout(ByteView head, std::uint64_t streamLength,
+                                      ChecksumRule rule = ChecksumRule::Report);
 
 // A copy of the stream whose header checksum holds, so that what a damaged header still
 // says can be decoded and shown. headerLength is 1896 or 1900.

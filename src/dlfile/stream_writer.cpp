@@ -10,7 +10,10 @@
 #include "project/plc_family.h"
 
 #include <array>
+#include <functional>
+#include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 
 namespace kvr {
@@ -89,8 +92,8 @@ Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::
 // nothing. Sections borrow the project's contents and own what was read from disk.
 class Builder {
 public:
-    Builder(clsProject& project, const fs::path& programDir)
-        : p_(project), programDir_(programDir), header_(project.FileHeader()) {}
+    Builder(clsProject& project, const fs::path& programDir, const StreamFeed* feed)
+        : p_(project), programDir_(programDir), feed_(feed), header_(project.FileHeader()) {}
 
     Result<BuildResult> Run();
 
@@ -104,6 +107,23 @@ private:
     }
     void Skip(const char* slot, const std::string& path, std::string reason) {
         skipped_.push_back({slot, path, std::move(reason)});
+    }
+    // A packed input opened and checked, unpacked only when its place in the stream is
+    // filled. split: its first four bytes went to the header.
+    struct LatePacked {
+        CheckedFrame frame;
+        bool split = false;
+        const char* slot = "";
+        std::string path;
+    };
+    std::size_t Length(Section s) const {
+        if (late_[s])
+            return static_cast<std::size_t>(late_[s]->frame.length) - (late_[s]->split ? 4 : 0);
+        return view_[s].size();
+    }
+    // Steps of a build with a feed; false when the caller asked to stop.
+    bool Report(ProgressStep step, double fraction) const {
+        return feed_ == nullptr || ReportProgress(feed_->progress, step, fraction);
     }
 
     Result<void> WriteHeaderFields();
@@ -119,15 +139,22 @@ private:
     // that header field. Reports the input when it gives nothing.
     void TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
                     std::optional<std::size_t> prefixAt);
-    BuildResult Assemble();
+    void TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
+                        bool withPassword, std::optional<std::size_t> prefixAt);
+    Result<void> TakeInputs();
+    Result<BuildResult> Assemble();
+    Result<void> Place(Section s, Bytes& stream,
+                       const std::function<Result<void>(std::size_t upTo)>& feedAll);
 
     clsProject& p_;
     const fs::path programDir_;
+    const StreamFeed* feed_;
     FileHeaderBytes header_;
     MiscFolderRule rule_;
     std::string fontsName_, zptName_, zilName_;
     std::array<Bytes, SectionCount> owned_;
     std::array<ByteView, SectionCount> view_;
+    std::array<std::optional<LatePacked>, SectionCount> late_;
     std::vector<SkippedInput> skipped_;
 };
 
@@ -245,6 +272,10 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
                  packed.error().message);
         return;
     }
+    if (feed_ != nullptr) {
+        TakePackedLate(s, slot, path, std::move(packed).value(), withPassword, prefixAt);
+        return;
+    }
     std::array<std::uint8_t, kPrefixSize> prefix{};
     Result<Bytes> unpacked = withPassword ? UnpackFile(*packed, prefix.data(), prefixAt.has_value())
                                           : UnpackPlain(*packed);
@@ -259,6 +290,36 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
         return;
     }
     Own(s, std::move(unpacked).value());
+}
+
+void Builder::TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
+                             bool withPassword, std::optional<std::size_t> prefixAt) {
+    auto checked =
+        OpenContainer(std::move(container), withPassword ? DownloadPassword() : std::string());
+    if (!checked) {
+        Skip(slot, path, "cannot be unpacked: " + checked.error().message);
+        return;
+    }
+    const bool split = prefixAt.has_value();
+    if (split) {
+        auto head = DecompressHead(*checked, kPrefixSize);
+        if (!head) {
+            Skip(slot, path, "cannot be unpacked: " + head.error().message);
+            return;
+        }
+        if (head->size() < kPrefixSize) {
+            Skip(slot, path,
+                 "cannot be unpacked: The unpacked data holds " + std::to_string(head->size()) +
+                     " bytes, fewer than the 4-byte prefix it must start with.");
+            return;
+        }
+        std::copy(head->begin(), head->end(), header_.begin() + *prefixAt);
+    }
+    if (checked->length == (split ? kPrefixSize : 0)) {
+        Skip(slot, path, "unpacks to nothing");
+        return;
+    }
+    late_[s] = LatePacked{std::move(checked).value(), split, slot, path};
 }
 
 void Builder::TakeOs() {
@@ -364,32 +425,125 @@ void Builder::TakeFonts() {
         Own(Fonts, std::move(*bytes));
 }
 
-BuildResult Builder::Assemble() {
+Result<void> Builder::Place(Section s, Bytes& stream,
+                            const std::function<Result<void>(std::size_t upTo)>& feedAll) {
+    const std::size_t at = stream.size();
+    if (!late_[s]) {
+        // Copied in slices, so that packing starts on the first while the rest is copied.
+        constexpr std::size_t kSlice = 4u << 20;
+        const ByteView v = view_[s];
+        for (std::size_t off = 0; off < v.size(); off += kSlice) {
+            const ByteView slice = v.subspan(off, std::min(kSlice, v.size() - off));
+            stream.insert(stream.end(), slice.begin(), slice.end());
+            if (auto fed = feedAll(stream.size()); !fed)
+                return fed;
+        }
+        if (feed_ != nullptr && !owned_[s].empty()) {
+            Bytes().swap(owned_[s]); // its place holds it now
+            view_[s] = ByteView();
+        }
+        return {};
+    }
+    LatePacked& late = *late_[s];
+    stream.resize(at + Length(s));
+    std::array<std::uint8_t, kPrefixSize> prefix{};
+    std::optional<Error> stopped;
+    auto placed = DecompressInto(late.frame, std::span(prefix.data(), late.split ? kPrefixSize : 0),
+                                 std::span(stream.data() + at, Length(s)), [&](std::size_t done) {
+                                     auto fed = feedAll(at + done);
+                                     if (!fed)
+                                         stopped = fed.error();
+                                     return static_cast<bool>(fed);
+                                 });
+    if (stopped)
+        return *stopped;
+    if (!placed)
+        return MakeError(
+            ErrorCode::MissingInput,
+            DescribeSkipped({SkippedInput{late.slot, late.path,
+                                          "cannot be unpacked: " + placed.error().message}}));
+    late_[s].reset(); // its place holds it now
+    return feedAll(stream.size());
+}
+
+Result<BuildResult> Builder::Assemble() {
     static constexpr std::pair<Section, std::size_t> kEnds[] = {
         {Eth, kEndEthFavorites}, {App, kEndApp}, {Os, kEndOs},       {Boot, kEndBoot},
         {Fpga, kEndFpga},        {Zpt, kEndZpt}, {Fonts, kEndFonts}, {Zil, kEndZil},
     };
+    // Every length is known before a byte is placed, so the header goes first.
     std::size_t total = kSectionsStart;
-    for (const ByteView& v : view_)
-        total += v.size();
+    for (const auto& [section, endField] : kEnds) {
+        total += Length(section);
+        WriteU32(header_.data() + endField, static_cast<std::uint32_t>(total));
+    }
+    total += Length(Ids);
+    WriteU32(header_.data() + kChecksum, 0);
+    WriteU32(header_.data() + kChecksum, HeaderChecksum(header_));
 
     BuildResult result;
     Bytes& stream = result.stream;
-    stream.reserve(total);
-    stream.resize(kHeaderSizeF); // the header goes in last, with its checksum
+    try {
+        stream.reserve(total);
+    } catch (const std::bad_alloc&) {
+        return MakeError(ErrorCode::TooLarge, "Not enough memory for a download file of " +
+                                                  std::to_string(total) + " bytes");
+    }
+    AdviseHugePages(stream.data(), total);
+    stream.insert(stream.end(), header_.begin(), header_.end());
     const auto comm = p_.GetCommSettings().ToBytes();
     stream.insert(stream.end(), comm.begin(), comm.end());
-    for (const auto& [section, endField] : kEnds) {
-        stream.insert(stream.end(), view_[section].begin(), view_[section].end());
-        WriteU32(header_.data() + endField, static_cast<std::uint32_t>(stream.size()));
-    }
-    stream.insert(stream.end(), view_[Ids].begin(), view_[Ids].end());
 
-    WriteU32(header_.data() + kChecksum, 0);
-    WriteU32(header_.data() + kChecksum, HeaderChecksum(header_));
-    std::copy(header_.begin(), header_.end(), stream.begin());
+    std::size_t fed = 0;
+    // Hands what is placed and not yet fed to the feed.
+    auto feedAll = [&](std::size_t upTo) -> Result<void> {
+        if (feed_ == nullptr || upTo <= fed)
+            return {};
+        if (auto taken = feed_->piece(ByteView(stream).subspan(fed, upTo - fed)); !taken)
+            return taken;
+        fed = upTo;
+        if (!Report(ProgressStep::Packing, static_cast<double>(fed) / static_cast<double>(total)))
+            return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
+        return {};
+    };
+    if (feed_ != nullptr)
+        if (auto begun = feed_->begin(total); !begun)
+            return begun.error();
+    if (auto fedHeader = feedAll(stream.size()); !fedHeader)
+        return fedHeader.error();
+    for (const auto& [section, endField] : kEnds)
+        if (auto placed = Place(section, stream, feedAll); !placed)
+            return placed.error();
+    if (auto placed = Place(Ids, stream, feedAll); !placed)
+        return placed.error();
     result.skipped = std::move(skipped_);
     return result;
+}
+
+Result<void> Builder::TakeInputs() {
+    const auto stopped = [] {
+        return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
+    };
+    if (p_.EthFavorites().size() > 0) // one byte is enough here, unlike other contents
+        Borrow(Eth, p_.EthFavorites());
+    const std::function<void()> steps[] = {
+        [&] { TakeOs(); },    [&] { TakeBoot(); },
+        [&] { TakeFpga(); },  [&] { TakeMiscFile(Zpt, p_.ZptData(), zptName_); },
+        [&] { TakeFonts(); }, [&] { TakeMiscFile(Zil, p_.ZilData(), zilName_); },
+    };
+    constexpr double kSteps = 1 + std::size(steps);
+    if (auto ok = TakeApplication(); !ok)
+        return ok;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (!Report(ProgressStep::ReadingInputs, static_cast<double>(i + 1) / kSteps))
+            return stopped();
+        steps[i]();
+    }
+    if (IsPresent(p_.AllowedPlcIds()))
+        Borrow(Ids, p_.AllowedPlcIds());
+    if (!Report(ProgressStep::ReadingInputs, 1))
+        return stopped();
+    return {};
 }
 
 Result<BuildResult> Builder::Run() {
@@ -421,30 +575,29 @@ Result<BuildResult> Builder::Run() {
     if (auto ok = WriteHeaderFields(); !ok)
         return ok.error();
 
-    if (p_.EthFavorites().size() > 0) // one byte is enough here, unlike other contents
-        Borrow(Eth, p_.EthFavorites());
-    if (auto ok = TakeApplication(); !ok)
-        return ok.error();
-    TakeOs();
-    TakeBoot();
-    TakeFpga();
-    TakeMiscFile(Zpt, p_.ZptData(), zptName_);
-    TakeFonts();
-    TakeMiscFile(Zil, p_.ZilData(), zilName_);
-    if (IsPresent(p_.AllowedPlcIds()))
-        Borrow(Ids, p_.AllowedPlcIds());
+    if (auto taken = TakeInputs(); !taken)
+        return taken.error();
 
     // Section ends are 32-bit, and a larger stream could never be packed anyway.
     std::uint64_t total = kSectionsStart;
-    for (const ByteView& v : view_)
-        total += v.size();
+    for (std::size_t s = 0; s < SectionCount; ++s)
+        total += Length(static_cast<Section>(s));
     if (total > kMaxUnpackedSize)
-        return MakeError(ErrorCode::TooLarge,
-                         "The download file would hold " + std::to_string(total) +
-                             " bytes, more than a download file can carry (" +
-                             std::to_string(kMaxUnpackedSize) + " bytes)");
+        return MakeError(ErrorCode::TooLarge, "The download file would hold " +
+                                                  std::to_string(total) +
+                                                  " bytes, more than a download file can carry (" +
+                                                  std::to_string(kMaxUnpackedSize) + " bytes)");
 
-    BuildResult result = Assemble();
+    // With a feed, a build that lacks an input stops here: nothing would be made of it.
+    if (feed_ != nullptr && !skipped_.empty()) {
+        BuildResult lacking;
+        lacking.skipped = std::move(skipped_);
+        return lacking;
+    }
+    auto assembled = Assemble();
+    if (!assembled)
+        return assembled.error();
+    BuildResult result = std::move(assembled).value();
     // The design changes only when the build succeeds.
     if (rule_.fonts != MiscFonts::Untouched)
         p_.FontsFileName = fontsName_;
@@ -454,8 +607,23 @@ Result<BuildResult> Builder::Run() {
 
 } // namespace
 
+std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
+    std::string message;
+    for (const SkippedInput& s : skipped) {
+        if (!message.empty())
+            message += "\n";
+        message += s.slot + " file \"" + s.path + "\" contributed nothing: " + s.reason;
+    }
+    return message;
+}
+
 Result<BuildResult> BuildStream(clsProject& project, const fs::path& programDir) {
-    return Builder(project, programDir).Run();
+    return Builder(project, programDir, nullptr).Run();
+}
+
+Result<BuildResult> BuildStream(clsProject& project, const fs::path& programDir,
+                                const StreamFeed& feed) {
+    return Builder(project, programDir, &feed).Run();
 }
 
 } // namespace kvr

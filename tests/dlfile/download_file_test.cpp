@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kvr {
@@ -138,6 +139,136 @@ TEST(DownloadFile, PackedStreamThatDoesNotDecodeIsRefusedByTheReader) {
     auto open = OpenDownloadFile(path, project);
     ASSERT_FALSE(open);
     EXPECT_EQ(open.error().code, ErrorCode::BadStream);
+}
+
+} // namespace
+} // namespace kvr
+
+namespace kvr {
+namespace {
+
+struct Heard {
+    ProgressStep step;
+    double fraction;
+};
+
+// A design large enough that packing reports more than once.
+test::FullDesign LargerDesign(const fs::path& root) {
+    test::FullDesign d = test::MakeFullDesign(ePT_Q870, root);
+    d.os = test::PatternBytes(6u << 20, 11);
+    d.project.OsFileName =
+        test::MakePackedInputFile(root / "inputs" / "QCO302107_OS.ZOS", d.os, true).string();
+    return d;
+}
+
+TEST(DownloadFileProgress, MakeReportsEachStepInOrderWithFractionsThatOnlyGrow) {
+    TempDir root;
+    test::FullDesign d = LargerDesign(root.path());
+    std::vector<Heard> heard;
+    auto made = MakeDownloadFile(d.project, d.programDir, root / "a.zdc",
+                                 [&](ProgressStep step, double fraction) {
+                                     heard.push_back({step, fraction});
+                                     return true;
+                                 });
+    ASSERT_TRUE(made) << made.error().message;
+    ASSERT_FALSE(heard.empty());
+    std::size_t reading = 0, packing = 0;
+    for (std::size_t i = 1; i < heard.size(); ++i) {
+        const Heard& before = heard[i - 1];
+        const Heard& now = heard[i];
+        EXPECT_GE(static_cast<int>(now.step), static_cast<int>(before.step)) << i;
+        if (now.step == before.step) {
+            EXPECT_GE(now.fraction, before.fraction) << i;
+        }
+    }
+    for (const Heard& h : heard) {
+        reading += h.step == ProgressStep::ReadingInputs;
+        packing += h.step == ProgressStep::Packing;
+        EXPECT_GE(h.fraction, 0.0);
+        EXPECT_LE(h.fraction, 1.0);
+    }
+    EXPECT_GT(reading, 2u); // input by input, not only at the step's start
+    EXPECT_GT(packing, 2u); // as the stream is packed
+    EXPECT_EQ(heard.back().step, ProgressStep::Writing);
+    EXPECT_EQ(heard.back().fraction, 1.0);
+}
+
+struct StopCase {
+    const char* name;
+    ProgressStep step;
+    int call; // which report of that step answers "stop" (0: the first)
+};
+
+class MakeStopped : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(MakeStopped, FailsAsCancelledAndLeavesTheFileAndTheDesign) {
+    TempDir root;
+    test::FullDesign d = LargerDesign(root.path());
+    const fs::path out = root / "out";
+    const fs::path target = test::WriteFile(out / "design.zdc", "the old file");
+    const FileHeaderBytes headerBefore = d.project.FileHeader();
+    int seen = 0;
+    auto made = MakeDownloadFile(d.project, d.programDir, target, [&](ProgressStep step, double) {
+        return step != GetParam().step || seen++ != GetParam().call;
+    });
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().code, ErrorCode::Cancelled);
+    EXPECT_EQ(FileBytes(target), test::ToBytes("the old file"));
+    EXPECT_EQ(Names(out), std::vector<std::string>{"design.zdc"});
+    EXPECT_EQ(d.project.FileHeader(), headerBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, MakeStopped,
+    ::testing::Values(StopCase{"BeforeReading", ProgressStep::ReadingInputs, 0},
+                      StopCase{"BetweenInputs", ProgressStep::ReadingInputs, 3},
+                      StopCase{"WhilePacking", ProgressStep::Packing, 2},
+                      StopCase{"BeforeWriting", ProgressStep::Writing, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DownloadFileProgress, OpenReportsUnpackingAndCanBeStopped) {
+    TempDir root;
+    test::FullDesign d = LargerDesign(root.path());
+    const fs::path target = root / "a.zdc";
+    ASSERT_TRUE(MakeDownloadFile(d.project, d.programDir, target));
+
+    std::vector<Heard> heard;
+    clsProject opened;
+    ASSERT_TRUE(OpenDownloadFile(target, opened, [&](ProgressStep step, double fraction) {
+        heard.push_back({step, fraction});
+        return true;
+    }));
+    const auto unpacking = std::count_if(heard.begin(), heard.end(), [](const Heard& h) {
+        return h.step == ProgressStep::Unpacking;
+    });
+    EXPECT_GE(unpacking, 1);
+
+    clsProject kept;
+    kept.AppFileName = "kept";
+    auto stopped = OpenDownloadFile(
+        target, kept, [](ProgressStep step, double) { return step != ProgressStep::Unpacking; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code, ErrorCode::Cancelled);
+    EXPECT_EQ(kept.AppFileName, "kept");
+}
+
+// An input whose container opens but whose data turns out damaged while it is placed in
+// the stream: the make names it and writes nothing.
+TEST(DownloadFile, InputDamagedInsideItsDataIsNamedAndNothingIsWritten) {
+    TempDir root;
+    test::FullDesign d = test::MakeFullDesign(ePT_Q315, root.path()); // O/S packed plain
+    Bytes os = FileBytes(d.project.OsFileName);
+    os[os.size() - 2] ^= 0x5A; // inside the frame's content checksum
+    test::WriteFile(d.project.OsFileName, os);
+    const fs::path target = root / "out.zdc";
+    auto made = MakeDownloadFile(d.project, d.programDir, target);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().code, ErrorCode::MissingInput);
+    EXPECT_NE(made.error().message.find("O/S file \"" + d.project.OsFileName +
+                                        "\" contributed nothing: cannot be unpacked"),
+              std::string::npos)
+        << made.error().message;
+    EXPECT_FALSE(fs::exists(target));
 }
 
 } // namespace

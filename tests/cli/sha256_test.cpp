@@ -1,0 +1,79 @@
+#include "cli/sha256.h"
+
+#include "dlfile/stream_sections.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace kvr {
+namespace {
+
+TEST(Sha256, KnownDigests) {
+    EXPECT_EQ(cli::Sha256Hex({}),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(cli::Sha256Hex(test::ToBytes("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// A stream of several sections, one empty, some larger than a chunk.
+Bytes SampleStream() {
+    std::array<Bytes, 8> sections{};
+    sections[0] = test::PatternBytes(700, 1);
+    sections[1] = test::PatternBytes(300000, 2);
+    sections[2] = test::PatternBytes(1u << 20, 3);
+    sections[5] = test::PatternBytes(5, 4);
+    sections[7] = test::PatternBytes(90000, 5);
+    return test::MakeHandStream('f', sections, {}, test::PatternBytes(12, 6));
+}
+
+void ExpectHashesOf(const cli::StreamHasher& hasher, ByteView stream, const StreamLayout& layout) {
+    EXPECT_EQ(hasher.ContentId(), cli::Sha256Hex(stream));
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+        const StreamSection& s = layout.sections[i];
+        EXPECT_EQ(hasher.SectionHashes()[i], cli::Sha256Hex(stream.subspan(s.start, s.length())))
+            << StreamSectionKey(s.id);
+    }
+}
+
+// Chunk boundaries inside the header, inside sections and on section ends: every way the
+// unpacking may hand the stream over gives the hashes of the whole.
+TEST(StreamHasher, FollowingTheStreamInAnyChunksGivesTheHashesOfTheWhole) {
+    const Bytes stream = SampleStream();
+    const auto layout = ReadStreamLayout(stream);
+    ASSERT_TRUE(layout);
+    const std::vector<std::vector<std::size_t>> cuts = {
+        {},                                                 // all at once
+        {1000, 1900, 1916},                                 // header in pieces
+        {2616, 302616, 302617, 1000000},                    // on and beside section ends
+        {7, 4096, 65536, 65537, 500000, 1300000, 1390000}}; // anywhere
+    for (const auto& at : cuts) {
+        cli::StreamHasher hasher;
+        for (std::size_t cut : at)
+            hasher.Follow(ByteView(stream).first(cut), stream.size());
+        hasher.Follow(stream, stream.size());
+        hasher.Finish(stream, *layout);
+        ExpectHashesOf(hasher, stream, *layout);
+    }
+}
+
+TEST(StreamHasher, WithoutFollowingHashesOnFinish) {
+    const Bytes stream = SampleStream();
+    const auto layout = ReadStreamLayout(stream);
+    ASSERT_TRUE(layout);
+    cli::StreamHasher hasher;
+    hasher.Finish(stream, *layout);
+    ExpectHashesOf(hasher, stream, *layout);
+}
+
+// The unpacking gave up part-way: the helpers stop before the bytes go away.
+TEST(StreamHasher, StopsWhenTheBytesGoAway) {
+    auto stream = std::make_unique<Bytes>(SampleStream());
+    cli::StreamHasher hasher;
+    hasher.Follow(ByteView(*stream).first(400000), stream->size());
+    hasher.Follow(ByteView(), stream->size());
+    stream.reset();
+    SUCCEED();
+}
+
+} // namespace
+} // namespace kvr
