@@ -1,7 +1,7 @@
 #include "allowed_ids_window.h"
 
-#include "allowed_id_list.h"
 #include "id_entry_rule.h"
+#include "project/allowed_id_list.h"
 #include "ui/dialog_services.h"
 
 #include <QAction>

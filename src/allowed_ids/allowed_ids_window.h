@@ -17,9 +17,6 @@ namespace kvr {
 
 class MessageService;
 
-std::array<std::uint8_t, 4> IdToBytes(std::uint32_t id); // least significant byte first
-std::uint32_t BytesToId(ByteView bytes);                 // 0 unless exactly 4 bytes
-
 class frmAllowedPlcIds : public QDialog {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "id_entry_rule.h"
 
-#include "allowed_id_list.h"
 #include "base/text.h"
+#include "project/allowed_id_list.h"
 
 namespace kvr {
 namespace {

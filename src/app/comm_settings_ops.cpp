@@ -6,13 +6,12 @@
 #include "dlfile/file_io.h"
 #include "editors/family_editor.h"
 #include "editors/serial_only_slots.h"
+#include "project/family_offer.h"
 #include "project/plc_family.h"
 #include "ui/dialog_services.h"
 
 #include <fstream>
 #include <system_error>
-
-using namespace Qt::StringLiterals;
 
 namespace kvr {
 
@@ -66,36 +65,28 @@ void frmMain::EditCommSettings(std::int16_t& value) {
             return;
         }
         local = *read;
-        switch (local.ConnectionType) {
-        case 2:
-            MsgBoxCentered(u"Invalid Connection Type: 'TCP/IP (Listen)'"_s,
+        if (Result<void> accepted = CheckConnectionType(family, local); !accepted) {
+            MsgBoxCentered(QString::fromStdString(accepted.error().message),
                            MB_OK | MB_ICONEXCLAMATION);
             project_->DoNotSetComm = false;
-            break;
-        case 1:
-            if (family == ePT_Q210_12 || family == ePT_Q210) {
-                MsgBoxCentered(
-                    u"Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10 PLC families"_s,
-                    MB_OK | MB_ICONEXCLAMATION);
-                project_->DoNotSetComm = false;
-            } else {
-                // The favourites list goes into the design whole; without it nothing is forced.
-                ethFavorites_.clear();
-                ReadFileBytes(folder / CommSettingsLocation::FavoritesFileName(), ethFavorites_);
-                project_->DoNotSetComm = !ethFavorites_.empty();
-            }
+            // A listening connection is never taken; a refused Ethernet record still is.
+            if (local.ConnectionType != kConnectionTcpListen)
+                project_->SetCommSettings(local);
+        } else if (local.ConnectionType == kConnectionEthernet) {
+            // The favourites list goes into the design whole; without it nothing is forced.
+            ethFavorites_.clear();
+            ReadFileBytes(folder / CommSettingsLocation::FavoritesFileName(), ethFavorites_);
+            project_->DoNotSetComm = !ethFavorites_.empty();
             project_->SetCommSettings(local);
-            break;
-        default:
+        } else {
             project_->DoNotSetComm = true;
             project_->SetCommSettings(local);
-            break;
         }
         value = project_->DoNotSetComm ? -1 : 0;
     }
     modified_ = true;
     favoritesTaken_ = true;
-    EnableSerialOnlySlots(!(project_->DoNotSetComm && local.ConnectionType != 0));
+    EnableSerialOnlySlots(CanTakeSerialOnlySlots(project_->DoNotSetComm, local));
     UpdateCommandState();
     // Last, so that the editor's own rule for the serial-only slots is the one that stays.
     ShowProject();

@@ -1,6 +1,7 @@
 #include "allowed_ids/allowed_ids_window.h"
 #include "app/main_window.h"
 #include "editors/family_editor.h"
+#include "project/family_offer.h"
 
 #include <QWidget>
 
@@ -30,11 +31,13 @@ void frmMain::DropIdsTheEditorHides() {
 void frmMain::KeepImageOptionsOutOfReach() {
     if (!hosted_)
         return;
-    const QString editor = frnCurrentForm();
-    if (!project_->WithUpload && (editor == u"frmDluClr"_s || editor == u"frmDluBW"_s))
+    const FamilyOffer* offer = OfferOfEditor(frnCurrentForm().toStdString());
+    if (offer == nullptr)
+        return;
+    if (!project_->WithUpload && offer->backupAndUpload)
         if (auto* upload = hosted_->findChild<QWidget*>(u"chkUpload"_s))
             upload->setEnabled(false);
-    if (!project_->WithDataTables && editor != u"frmK40_Lark"_s)
+    if (!project_->WithDataTables && offer->dataTables)
         if (auto* dataTables = hosted_->findChild<QWidget*>(u"chkDT"_s))
             dataTables->setEnabled(false);
 }

@@ -1,9 +1,11 @@
 #include "design_checks.h"
 
 #include "project/design_rules.h"
+#include "project/family_offer.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kvr::cli {
 
@@ -22,50 +24,36 @@ std::string FamilyName(std::int32_t value) {
     return "the " + std::string(info->member) + " family";
 }
 
-struct EditorOffer {
-    bool boot = false;
-    bool binaryLibrary = false;
-    bool fonts = false;
-    bool backupAndUpload = false;
-    bool dataTables = false;
-};
-
-EditorOffer OfferOf(std::string_view editor) {
-    if (editor == "frmDluClr")
-        return {true, true, false, true, true};
-    if (editor == "frmDluBW")
-        return {true, false, false, true, true};
-    if (editor == "frmQ6XX_21X")
-        return {false, false, true, false, true};
-    return {};
-}
-
-// The slots the editor empties while the forced settings are not a direct serial link.
-std::vector<std::pair<std::string_view, const std::string*>>
-SerialOnlySlots(const clsProject& p, std::string_view editor) {
-    if (editor == "frmDluClr")
-        return {{"files.boot", &p.BootFileName}, {"files.binaryLibrary", &p.FpgaFileName}};
-    if (editor == "frmDluBW")
-        return {{"files.boot", &p.BootFileName}};
-    if (editor == "frmQ6XX_21X")
-        return {{"files.os", &p.OsFileName}, {"files.fonts", &p.FontsFileName}};
-    return {};
+// The design-file key and the design's file name of a slot.
+std::pair<std::string, const std::string*> SlotField(const clsProject& p, SlotKind slot) {
+    switch (slot) {
+    case SlotKind::App:
+        return {"files.application", &p.AppFileName};
+    case SlotKind::Os:
+        return {"files.os", &p.OsFileName};
+    case SlotKind::Boot:
+        return {"files.boot", &p.BootFileName};
+    case SlotKind::Fpga:
+        return {"files.binaryLibrary", &p.FpgaFileName};
+    case SlotKind::Fonts:
+        return {"files.fonts", &p.FontsFileName};
+    }
+    return {"files", &p.AppFileName};
 }
 
 } // namespace
 
 Result<void> CheckDesignRules(const clsProject& p) {
     const std::int32_t family = p.PlcType();
-    const std::string_view editor = EditorNameOf(family);
-    const EditorOffer offer = OfferOf(editor);
+    const FamilyOffer& offer = OfferOf(family);
     const std::string familyName = FamilyName(family);
 
     // Only what the family's editor offers can be part of its design.
-    if (!offer.boot && !p.BootFileName.empty())
+    if (!Offers(offer, SlotKind::Boot) && !p.BootFileName.empty())
         return KeyError("files.boot", familyName + " has no boot file");
-    if (!offer.binaryLibrary && !p.FpgaFileName.empty())
+    if (!Offers(offer, SlotKind::Fpga) && !p.FpgaFileName.empty())
         return KeyError("files.binaryLibrary", familyName + " has no binary library file");
-    if (!offer.fonts && !p.FontsFileName.empty())
+    if (!Offers(offer, SlotKind::Fonts) && !p.FontsFileName.empty())
         return KeyError("files.fonts", IsEnhancedFamily(family)
                                            ? familyName + " takes its fonts from its MISC folder"
                                            : familyName + " has no fonts file");
@@ -91,21 +79,17 @@ Result<void> CheckDesignRules(const clsProject& p) {
 
     if (p.DoNotSetComm) {
         const CommSettings& c = p.GetCommSettings();
-        if (c.ConnectionType == 2)
-            return KeyError("communication.connectionType",
-                            "Invalid Connection Type: 'TCP/IP (Listen)'");
-        if (c.ConnectionType == 1 && (family == ePT_Q210_12 || family == ePT_Q210))
-            return KeyError("communication.connectionType",
-                            "Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10 PLC "
-                            "families");
+        if (auto accepted = CheckConnectionType(family, c); !accepted)
+            return KeyError("communication.connectionType", accepted.error().message);
         if (auto favorites = CheckForcedEthernetFavorites(p); !favorites)
             return KeyError("communication.ethernetFavoritesFile", favorites.error().message);
-        if (p.GetCommDescription().find("Direct") == std::string::npos)
-            for (const auto& [key, name] : SerialOnlySlots(p, editor))
-                if (!name->empty())
-                    return KeyError(std::string(key),
-                                    "cannot be loaded while the forced communication settings "
-                                    "are not a direct serial connection");
+        if (!CanTakeSerialOnlySlots(p.DoNotSetComm, c))
+            for (SlotKind slot : offer.slots) {
+                const auto [key, name] = SlotField(p, slot);
+                if (IsSerialOnly(offer, slot) && !name->empty())
+                    return KeyError(key, "cannot be loaded while the forced communication settings "
+                                         "are not a direct serial connection");
+            }
     }
 
     if (!CheckResetRequirement(p))

@@ -3,6 +3,7 @@
 #include "design_fields_json.h"
 #include "dlfile/stream_layout.h"
 #include "hex.h"
+#include "project/allowed_id_list.h"
 
 #include <set>
 
@@ -97,9 +98,8 @@ ordered_json ExportDesign(const OpenedFile& file,
     ordered_json list = ordered_json::array();
     std::set<std::uint32_t> seen;
     bool idsAsList = ids.size() % 4 == 0;
-    for (std::size_t i = 0; idsAsList && i < ids.size(); i += 4) {
-        const std::uint32_t id = ReadU32(&ids[i]);
-        idsAsList = seen.insert(id).second;
+    for (std::uint32_t id : AllowedIdsFromBytes(ids)) {
+        idsAsList = idsAsList && seen.insert(id).second;
         list.push_back(id);
     }
     if (idsAsList)

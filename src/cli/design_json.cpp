@@ -6,6 +6,7 @@
 #include "dlfile/file_io.h"
 #include "dlfile/stream_layout.h"
 #include "hex.h"
+#include "project/allowed_id_list.h"
 
 #include <algorithm>
 #include <array>
@@ -431,22 +432,20 @@ Result<void> ParseAllowedIds(const json& v, clsProject& project) {
     const std::string key = "allowedPlcIds";
     if (!v.is_array())
         return KeyError(key, "must be a list of numbers, not " + TypeName(v));
-    Bytes image;
-    image.reserve(v.size() * 4);
+    std::vector<std::uint32_t> ids;
+    ids.reserve(v.size());
     std::set<std::int64_t> seen;
     for (std::size_t i = 0; i < v.size(); ++i) {
         const std::string k = key + "[" + std::to_string(i) + "]";
-        auto id = GetInt(v[i], k, 0, 4294967295LL);
+        auto id = GetInt(v[i], k, 0, kLargestPlcId);
         if (!id)
             return id.error();
         // The designer's editor keeps each ID once.
         if (!seen.insert(*id).second)
             return KeyError(k, std::to_string(*id) + " is already in the list");
-        std::uint8_t le[4];
-        WriteU32(le, static_cast<std::uint32_t>(*id));
-        image.insert(image.end(), le, le + 4);
+        ids.push_back(static_cast<std::uint32_t>(*id));
     }
-    project.LetAllowedPlcIds(std::move(image));
+    project.LetAllowedPlcIds(AllowedIdsToBytes(ids));
     return {};
 }
 

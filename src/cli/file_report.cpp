@@ -6,6 +6,7 @@
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "hex.h"
+#include "project/allowed_id_list.h"
 #include "sha256.h"
 
 #include <cstdio>
@@ -157,8 +158,8 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
 
     const Bytes& ids = p.AllowedPlcIds();
     ordered_json idList = ordered_json::array();
-    for (std::size_t i = 0; i + 4 <= ids.size(); i += 4)
-        idList.push_back(ReadU32(&ids[i]));
+    for (std::uint32_t id : AllowedIdsFromBytes(ids))
+        idList.push_back(id);
     j["allowedPlcIds"] = idList;
     j["allowedPlcIdsExtraBytes"] = ids.size() % 4;
 

@@ -1,6 +1,8 @@
 #pragma once
-// What each of the four family editors has: its file slots, naming rules, options and
-// the note it shows. One form class builds any of them from its row of this table.
+// How each of the four family editors shows what its family offers: the naming rule of
+// each slot and the note it shows. One form class builds any of them from its row.
+
+#include "project/family_offer.h"
 
 #include <QString>
 
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace kvr {
-
-enum class SlotKind { App, Os, Boot, Fpga, Fonts };
 
 // How a slot's value label reads the version from the file name.
 enum class VersionRule { None, FromName, FromOsgName, FromFontsName };
@@ -31,18 +31,9 @@ struct EditorSlot {
 };
 
 struct EditorLayout {
-    std::string_view name;
-    std::vector<SlotKind> shownOrder;  // rows of the Files frame, top to bottom
-    std::vector<EditorSlot> fillOrder; // order in which a fill shows the slots
-    bool hasBurnAndUpload = false;     // chkBurn, chkUpload
-    bool hasDataTables = false;        // chkDT
-    bool hasAllowedIds = false;        // cmdSetPlcIds and its lock picture
-    bool hasSerialOnlyStep = false;
-    std::vector<SlotKind>
-        serialOnlySlots; // emptied, in this order, when the design cannot take them
-    bool marksOsFontsPair = false;
-    bool hasFamily10Rule = false;
-    QString exportNote; // empty: the editor has no lblExport
+    const FamilyOffer* offer = nullptr; // slots and options; its editorName is the form's name
+    std::vector<EditorSlot> fillOrder;  // order in which a fill shows the slots
+    QString exportNote;                 // empty: the editor has no lblExport
 };
 
 // nullptr for names other than "frmDluClr", "frmDluBW", "frmQ6XX_21X", "frmK40_Lark".

@@ -39,7 +39,8 @@ const QColor kSlotRed{255, 0, 0};       // 255
 
 FamilyEditorForm::FamilyEditorForm(const EditorLayout& layout, EditorHost& host, QWidget* parent)
     : FamilyEditor(parent), layout_(layout), host_(host) {
-    setObjectName(QString::fromLatin1(layout.name.data(), qsizetype(layout.name.size())));
+    const std::string_view name = layout.offer->editorName;
+    setObjectName(QString::fromLatin1(name.data(), qsizetype(name.size())));
 
     auto* main = new QVBoxLayout(this);
     BuildFiles();
@@ -70,30 +71,31 @@ void FamilyEditorForm::BuildFiles() {
 
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
+    const FamilyOffer& offer = *layout_.offer;
     int row = 0;
-    for (SlotKind kind : layout_.shownOrder)
+    for (SlotKind kind : layout_.offer->slots)
         slots_[kind] = new FileSlotRow(kind, fraFiles_, *grid, row++);
     frameLayout->addLayout(grid);
 
-    if (!layout_.hasBurnAndUpload && !layout_.hasDataTables && !layout_.hasAllowedIds)
+    if (!offer.backupAndUpload && !offer.dataTables && !offer.allowedIds)
         return;
 
     auto* below = new QHBoxLayout;
     auto* checks = new QVBoxLayout;
-    if (layout_.hasBurnAndUpload) {
+    if (offer.backupAndUpload) {
         chkBurn_ = Named<QCheckBox>("chkBurn", QStringLiteral("Backup DLUs"), fraFiles_);
         chkUpload_ =
             Named<QCheckBox>("chkUpload", QStringLiteral("Download Data for Upload"), fraFiles_);
         checks->addWidget(chkBurn_);
         checks->addWidget(chkUpload_);
     }
-    if (layout_.hasDataTables) {
+    if (offer.dataTables) {
         chkDT_ = Named<QCheckBox>("chkDT", QStringLiteral("Download Data Tables (RAM)"), fraFiles_);
         checks->addWidget(chkDT_);
     }
     below->addLayout(checks);
     below->addStretch(1);
-    if (layout_.hasAllowedIds) {
+    if (offer.allowedIds) {
         const QString text = QStringLiteral("Edit PLC Unique IDs Permissions");
         cmdSetPlcIds_ = Named<QPushButton>("cmdSetPlcIds", text, fraFiles_);
         cmdSetPlcIds_->setToolTip(text);
@@ -192,7 +194,7 @@ FileSlotRow* FamilyEditorForm::Slot(SlotKind kind) const {
 
 void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
     ShowSlots(project);
-    if (layout_.marksOsFontsPair)
+    if (layout_.offer->marksOsFontsPair)
         MarkOsFontsPair(project);
 
     const std::string description = project.GetCommDescription();
@@ -222,8 +224,8 @@ void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
     if (cmdSetPlcIds_)
         SetLockPicture(project.AllowedPlcIds().size() >= 2);
 
-    if (layout_.hasSerialOnlyStep)
-        ApplySerialOnlyStep(project, description);
+    if (layout_.offer->serialOnlyStep)
+        ApplySerialOnlyStep(project);
 }
 
 void FamilyEditorForm::ShowSlots(const clsProject& project) {
@@ -263,14 +265,12 @@ void FamilyEditorForm::MarkOsFontsPair(const clsProject& project) {
         fonts->SetBackground(kSlotRed);
 }
 
-void FamilyEditorForm::ApplySerialOnlyStep(const clsProject& project,
-                                           const std::string& description) {
-    // These files can only be loaded over a direct serial line.
-    const bool canTake = !project.DoNotSetComm || description.find("Direct") != std::string::npos;
+void FamilyEditorForm::ApplySerialOnlyStep(const clsProject& project) {
+    const bool canTake = CanTakeSerialOnlySlots(project.DoNotSetComm, project.GetCommSettings());
     if (!canTake) {
-        for (SlotKind kind : layout_.serialOnlySlots)
+        for (SlotKind kind : layout_.offer->serialOnly)
             Slot(kind)->Blank();
-        for (SlotKind kind : layout_.serialOnlySlots) {
+        for (SlotKind kind : layout_.offer->serialOnly) {
             switch (kind) {
             case SlotKind::Os:
                 host_.ClearOsSlot(false);
@@ -289,14 +289,14 @@ void FamilyEditorForm::ApplySerialOnlyStep(const clsProject& project,
             }
         }
     }
-    if (layout_.hasFamily10Rule)
+    if (layout_.offer->fixedClockAndBackup)
         ApplyFamily10Rule(project);
     host_.EnableSerialOnlySlots(canTake);
 }
 
 void FamilyEditorForm::ApplyFamily10Rule(const clsProject& project) {
     // This family always keeps its clock and backs up its units: show it so, out of reach.
-    const bool fixed = project.PlcType() == ePT_NXF_RM15;
+    const bool fixed = HasFixedClockAndBackup(project.PlcType());
     if (fixed) {
         chkSyncRTC_->setChecked(false);
         chkBurn_->setChecked(true);

@@ -37,7 +37,7 @@ private:
     FileSlotRow* Slot(SlotKind kind) const;
     void ShowSlots(const clsProject& project);
     void MarkOsFontsPair(const clsProject& project);
-    void ApplySerialOnlyStep(const clsProject& project, const std::string& description);
+    void ApplySerialOnlyStep(const clsProject& project);
     void ApplyFamily10Rule(const clsProject& project);
 
     void OnBrowse(SlotKind kind);

@@ -1,24 +1,24 @@
 #include "editors/serial_only_slots.h"
 
+#include "editors/editor_layouts.h"
+#include "project/family_offer.h"
+
 #include <QWidget>
 
 namespace kvr {
 
 QStringList SerialOnlySlotControls(const QString& editorName) {
-    const QStringList boot{QStringLiteral("lblBOOT"), QStringLiteral("lblBootFile"),
-                           QStringLiteral("cmdBrowseBoot"), QStringLiteral("cmdClearBoot")};
-    if (editorName == QLatin1String("frmDluClr"))
-        return QStringList{QStringLiteral("lblFpga"), QStringLiteral("lblFpgaFile"),
-                           QStringLiteral("cmdBrowseFpga"), QStringLiteral("cmdClearFpga")} +
-               boot;
-    if (editorName == QLatin1String("frmDluBW"))
-        return boot;
-    if (editorName == QLatin1String("frmQ6XX_21X"))
-        return {QStringLiteral("lblFile"),        QStringLiteral("lblOsPath"),
-                QStringLiteral("cmdOsBrowse"),    QStringLiteral("cmdOsClear"),
-                QStringLiteral("lblFonts"),       QStringLiteral("lblFontsFile"),
-                QStringLiteral("cmdBrowseFonts"), QStringLiteral("cmdClearFonts")};
-    return {};
+    const FamilyOffer* offer = OfferOfEditor(editorName.toStdString());
+    if (offer == nullptr)
+        return {};
+    QStringList controls;
+    for (SlotKind kind : offer->serialOnly) {
+        const SlotNames& names = NamesOf(kind);
+        for (const char* name :
+             {names.captionLabel, names.valueLabel, names.browseButton, names.clearButton})
+            controls.append(QString::fromLatin1(name));
+    }
+    return controls;
 }
 
 void EnableSerialOnlySlotControls(QWidget& editor, bool enabled) {

@@ -10,6 +10,11 @@ namespace kvr {
 
 inline constexpr std::size_t kCommSettingsSize = 16;
 
+// Values of CommSettings::ConnectionType; any other value means nothing.
+inline constexpr std::uint8_t kConnectionSerial = 0;
+inline constexpr std::uint8_t kConnectionEthernet = 1; // through the favourites list
+inline constexpr std::uint8_t kConnectionTcpListen = 2;
+
 struct CommSettings {
     std::int32_t Baudrate = 0;
     std::int32_t TimeOut = 0;

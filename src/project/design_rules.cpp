@@ -1,6 +1,7 @@
 #include "design_rules.h"
 
 #include "base/text.h"
+#include "project/family_offer.h"
 
 namespace kvr {
 
@@ -8,11 +9,11 @@ bool CheckResetRequirement(const clsProject& project) {
     const std::int32_t command = project.UserPrompt ? project.AfterDownloadPlcOp : 0;
     if (command == 2 || command == 3)
         return true;
-    const std::string_view editor = EditorNameOf(project.PlcType());
+    const FamilyOffer& offer = OfferOf(project.PlcType());
     bool loadsSystemFiles = !project.OsFileName.empty();
-    if (editor == "frmDluBW" || editor == "frmDluClr")
+    if (Offers(offer, SlotKind::Boot))
         loadsSystemFiles = loadsSystemFiles || !project.BootFileName.empty();
-    if (editor == "frmDluClr")
+    if (Offers(offer, SlotKind::Fpga))
         loadsSystemFiles = loadsSystemFiles || !project.FpgaFileName.empty();
     return !loadsSystemFiles;
 }

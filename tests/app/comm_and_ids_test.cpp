@@ -3,6 +3,7 @@
 #include "allowed_ids/allowed_ids_window.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
+#include "editors/serial_only_slots.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,19 +20,44 @@ std::string Ini(const std::string& body) {
     return "[KorComGui2]\n" + body;
 }
 
+const char* kFavorites = "KorComGui2 Ethernet Favorites 1\nPress\t10.0.0.5\t20256\n"
+                         "Oven\t10.0.0.6\t20256\nDock\t10.0.0.7\t20256\n";
+const char* kListenRefusal = "Invalid Connection Type: 'TCP/IP (Listen)'";
+const char* kFamilyRefusal =
+    "Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10 PLC families";
+
+enum class Slots { Enabled, Disabled, None };
+
 struct CommCase {
     const char* name;
     const char* keyword;
-    std::string settings;
+    std::string settings; // KorComGui2.ini as the dialog leaves it
     std::optional<std::string> favorites;
     bool forced;
     const char* description;
     const char* message; // nullptr: none
     int storedType;      // ConnectionType of the project's record afterwards
-    bool bootUsable;     // boot row of a colour editor
+    Slots slots;         // the editor's serial-only slot controls afterwards
+    bool k40, enhanced;  // what the dialog is told of the family
 };
 
-class CommSettingsTest : public DesignerTest, public ::testing::WithParamInterface<CommCase> {};
+class CommSettingsTest : public DesignerTest, public ::testing::WithParamInterface<CommCase> {
+protected:
+    // Whether the hosted editor's serial-only slot controls are usable; all of them agree.
+    Slots SerialOnlySlots() {
+        const QStringList names = SerialOnlySlotControls(W().frnCurrentForm());
+        if (names.isEmpty())
+            return Slots::None;
+        int enabled = 0;
+        for (const QString& name : names) {
+            auto* control = W().HostedEditor()->findChild<QWidget*>(name);
+            EXPECT_NE(control, nullptr) << name.toStdString();
+            enabled += control && control->isEnabled();
+        }
+        EXPECT_TRUE(enabled == 0 || enabled == names.size()) << "some slot controls differ";
+        return enabled ? Slots::Enabled : Slots::Disabled;
+    }
+};
 
 TEST_P(CommSettingsTest, TakesTheDialogsChoice) {
     const CommCase& c = GetParam();
@@ -45,8 +71,8 @@ TEST_P(CommSettingsTest, TakesTheDialogsChoice) {
     EXPECT_EQ(request.settingsFolder, commFolder);
     EXPECT_TRUE(commDialog.settingsFileExistedAtShow); // created empty when missing
     EXPECT_EQ(request.socket, W().findChild<QTcpSocket*>(u"Winsock1"_s));
-    EXPECT_EQ(request.k40Family, W().Project().PlcType() == ePT_K40_LARK);
-    EXPECT_EQ(request.enhancedFamily, IsEnhancedFamily(W().Project().PlcType()));
+    EXPECT_EQ(request.k40Family, c.k40);
+    EXPECT_EQ(request.enhancedFamily, c.enhanced);
 
     EXPECT_EQ(W().Project().DoNotSetComm, c.forced);
     EXPECT_EQ(Checked(u"chkCommSettings"_s), c.forced);
@@ -57,56 +83,177 @@ TEST_P(CommSettingsTest, TakesTheDialogsChoice) {
         EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(c.message));
         EXPECT_EQ(messages.shown[0].flags, MB_OK | MB_ICONEXCLAMATION);
     } else {
-        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
     }
-    if (W().frnCurrentForm() == u"frmDluClr"_s) {
-        EXPECT_EQ(Enabled(u"cmdBrowseBoot"_s), c.bootUsable);
-        EXPECT_EQ(Enabled(u"lblFpgaFile"_s), c.bootUsable);
-    }
+    EXPECT_EQ(SerialOnlySlots(), c.slots);
     EXPECT_TRUE(W().IsModified());
     EXPECT_TRUE(W().FavoritesTaken());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, CommSettingsTest,
-    ::testing::Values(
-        CommCase{"NoSectionGivesDefaults",
-                 "Q870",
-                 "",
-                 {},
-                 true,
-                 "COM 1, 9600, Direct Connection",
-                 nullptr,
-                 0,
-                 true},
-        CommCase{"SerialWithNetworkId",
-                 "Q870",
-                 Ini("Baudrate=57600\nNetworkID=12\n"),
-                 {},
-                 true,
-                 "COM 1, 57600, Net ID = 12",
-                 nullptr,
-                 0,
-                 false},
-        CommCase{"EthernetWithFavorites", "Q870", Ini("ConnectionType=1\n"), "fav list", true,
-                 "Ethernet connection, index in favorites: 1", nullptr, 1, false},
-        CommCase{"EthernetWithoutFavorites", "Q870", Ini("ConnectionType=1\n"), "", false, "",
-                 nullptr, 1, true},
-        CommCase{"EthernetForK40", "K40_LARK", Ini("ConnectionType=1\n"), "fav", true,
-                 "Ethernet connection, index in favorites: 1", nullptr, 1, true},
-        CommCase{"EthernetForQ210", "Q210", Ini("ConnectionType=1\n"), "fav", false, "",
-                 "Invalid Connection Type 'TCP/IP (Listen)' for K40 / Lark 10 PLC families", 1,
-                 true},
-        CommCase{"Listen",
-                 "Q870",
-                 Ini("ConnectionType=2\n"),
-                 {},
-                 false,
-                 "",
-                 "Invalid Connection Type: 'TCP/IP (Listen)'",
-                 0,
-                 true}),
+    ::testing::Values(CommCase{"EmptyFileGivesDefaults",
+                               "Q870",
+                               "",
+                               {},
+                               true,
+                               "COM 1, 9600, Direct Connection",
+                               nullptr,
+                               0,
+                               Slots::Enabled,
+                               false,
+                               true},
+                      CommCase{"OtherSectionOnlyGivesDefaults",
+                               "Q870",
+                               "[Other]\nBaudrate=1\n",
+                               {},
+                               true,
+                               "COM 1, 9600, Direct Connection",
+                               nullptr,
+                               0,
+                               Slots::Enabled,
+                               false,
+                               true},
+                      CommCase{"SerialWithNetworkId",
+                               "Q870",
+                               Ini("Baudrate=57600\nNetworkID=12\n"),
+                               {},
+                               true,
+                               "COM 1, 57600, Net ID = 12",
+                               nullptr,
+                               0,
+                               Slots::Disabled,
+                               false,
+                               true},
+                      CommCase{"SerialWithPortRateAndNetworkId",
+                               "Q870",
+                               Ini("ConnectionType=0\nCommPort=2\nBaudrate=19200\nNetworkID=12\n"),
+                               {},
+                               true,
+                               "COM 2, 19200, Net ID = 12",
+                               nullptr,
+                               0,
+                               Slots::Disabled,
+                               false,
+                               true},
+                      CommCase{"EthernetWithFavorites", "Q870", Ini("ConnectionType=1\n"),
+                               "fav list", true, "Ethernet connection, index in favorites: 1",
+                               nullptr, 1, Slots::Disabled, false, true},
+                      CommCase{"EthernetOnColourEditor", "Q870",
+                               Ini("ConnectionType=1\nEthernetFavoritesID=3\n"), kFavorites, true,
+                               "Ethernet connection, index in favorites: 2", nullptr, 1,
+                               Slots::Disabled, false, true},
+                      CommCase{"EthernetOnMonochromeEditor", "Q315", Ini("ConnectionType=1\n"),
+                               kFavorites, true, "Ethernet connection, index in favorites: 1",
+                               nullptr, 1, Slots::Disabled, false, true},
+                      CommCase{"EthernetWithEmptyFavorites", "Q870", Ini("ConnectionType=1\n"), "",
+                               false, "", nullptr, 1, Slots::Enabled, false, true},
+                      CommCase{"EthernetWithoutFavoritesFile",
+                               "Q6XX",
+                               Ini("ConnectionType=1\n"),
+                               {},
+                               false,
+                               "",
+                               nullptr,
+                               1,
+                               Slots::Enabled,
+                               false,
+                               false},
+                      CommCase{"EthernetForK40", "K40_LARK", Ini("ConnectionType=1\n"), kFavorites,
+                               true, "Ethernet connection, index in favorites: 1", nullptr, 1,
+                               Slots::None, true, false},
+                      CommCase{"EthernetForQ210", "Q210", Ini("ConnectionType=1\n"), kFavorites,
+                               false, "", kFamilyRefusal, 1, Slots::Enabled, false, false},
+                      CommCase{"ListenOnColourEditor",
+                               "Q870",
+                               Ini("ConnectionType=2\n"),
+                               {},
+                               false,
+                               "",
+                               kListenRefusal,
+                               0,
+                               Slots::Enabled,
+                               false,
+                               true},
+                      CommCase{"ListenOnQ6XX",
+                               "Q6XX",
+                               Ini("ConnectionType=2\n"),
+                               {},
+                               false,
+                               "",
+                               kListenRefusal,
+                               0,
+                               Slots::Enabled,
+                               false,
+                               false},
+                      CommCase{"UnknownTypeForcedWithoutDescription",
+                               "Q870",
+                               Ini("ConnectionType=9\n"),
+                               {},
+                               true,
+                               "",
+                               nullptr,
+                               9,
+                               Slots::Disabled,
+                               false,
+                               true}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(CommSettingsTest, SerialOnlySlotsFollowEveryRefillAndClearingUnforces) {
+    Start(u"/t:Q870"_s);
+    commDialog.favoritesText = kFavorites;
+    commDialog.settingsText = Ini("ConnectionType=1\n");
+    Click(u"chkCommSettings"_s);
+    EXPECT_EQ(SerialOnlySlots(), Slots::Disabled);
+    EXPECT_EQ(W().EthFavorites(), ToBytes(kFavorites));
+
+    Click(u"chkCommSettings"_s); // cleared
+    EXPECT_FALSE(Checked(u"chkCommSettings"_s));
+    EXPECT_EQ(Label(u"lblCommSettings"_s)->text(), QString());
+    EXPECT_EQ(W().Project().GetCommSettings(), CommSettings{});
+    EXPECT_EQ(SerialOnlySlots(), Slots::Enabled);
+    EXPECT_EQ(commDialog.requests.size(), 1u); // clearing opens no dialog
+
+    commDialog.settingsText = Ini("ConnectionType=0\nNetworkID=5\n");
+    Click(u"chkCommSettings"_s);
+    EXPECT_EQ(Label(u"lblCommSettings"_s)->text(), u"COM 1, 9600, Net ID = 5"_s);
+    EXPECT_EQ(SerialOnlySlots(), Slots::Disabled);
+
+    Click(u"chkCommSettings"_s);
+    commDialog.settingsText = Ini("ConnectionType=0\nNetworkID=0\n");
+    Click(u"chkCommSettings"_s);
+    EXPECT_EQ(Label(u"lblCommSettings"_s)->text(), u"COM 1, 9600, Direct Connection"_s);
+    EXPECT_EQ(SerialOnlySlots(), Slots::Enabled);
+}
+
+TEST_F(CommSettingsTest, RefusedChoicesLeaveTheEarlierRecord) {
+    Start(u"/t:Q6XX"_s);
+    commDialog.settingsText = Ini("CommPort=3\nBaudrate=38400\n");
+    Click(u"chkCommSettings"_s);
+    const CommSettings forced = W().Project().GetCommSettings();
+    ASSERT_EQ(forced.CommPort, 3);
+
+    // The editor asks again with the box ticked; TCP/IP (Listen) is refused.
+    commDialog.settingsText = Ini("ConnectionType=2\nCommPort=4\n");
+    std::int16_t value = -1;
+    W().EditCommSettings(value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(W().Project().GetCommSettings(), forced);
+    EXPECT_FALSE(W().Project().DoNotSetComm);
+    EXPECT_FALSE(Checked(u"chkCommSettings"_s));
+
+    // A value the record cannot hold is refused with the key's name; nothing changes.
+    messages.shown.clear();
+    commDialog.settingsText = Ini("CommPort=4\nBaudrate=fast\n");
+    value = -1;
+    W().EditCommSettings(value);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(u"\"Baudrate\""_s))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(W().Project().GetCommSettings(), forced);
+    EXPECT_FALSE(Checked(u"chkCommSettings"_s));
+}
 
 TEST_F(CommSettingsTest, ListenKeepsTheEarlierRecordAndClearingStoresZeros) {
     Start();

@@ -2,13 +2,13 @@
 // window showed when it was made, and nothing of an earlier design.
 
 #include "../ui/modal_helper.h"
-#include "allowed_ids/allowed_id_list.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "project/allowed_id_list.h"
 
 #include <QLineEdit>
 #include <QPushButton>

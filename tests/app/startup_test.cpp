@@ -70,17 +70,22 @@ struct StartCase {
 
 class StartupTest : public DesignerTest, public ::testing::WithParamInterface<StartCase> {
 protected:
-    void WaitForStartupTimer() {
+    // The start-up timer, once it has fired.
+    QTimer* WaitForStartupTimer() {
         auto* timer = window->findChild<QTimer*>(u"tmrOnLoad"_s);
-        ASSERT_NE(timer, nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }));
+        EXPECT_NE(timer, nullptr);
+        if (timer) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }));
+        }
+        return timer;
     }
 };
 
 TEST_P(StartupTest, StartsWithTheFamilyOfItsCommandLine) {
     const StartCase& c = GetParam();
     Start(QString::fromUtf8(c.commandLine));
-    WaitForStartupTimer();
+    QTimer* timer = WaitForStartupTimer();
+    ASSERT_NE(timer, nullptr);
     EXPECT_EQ(W().Project().PlcType(), c.family);
     EXPECT_EQ(W().frnCurrentForm(), QString::fromLatin1(c.editor));
     EXPECT_EQ(FamilyList()->currentText(), QString::fromUtf8(c.listText));
@@ -95,8 +100,10 @@ TEST_P(StartupTest, StartsWithTheFamilyOfItsCommandLine) {
     } else {
         EXPECT_TRUE(messages.shown.empty());
     }
-    // The timer fires once.
-    QTest::qWait(250);
+    // The timer fires once: it does not start again, and nothing still queued adds a message.
+    EXPECT_TRUE(timer->isSingleShot());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(messages.shown.size(), c.help ? 1u : 0u);
 }
 

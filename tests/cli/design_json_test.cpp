@@ -18,6 +18,7 @@ protected:
         WriteFile(dir / "APP.QDF", MakeEnhancedAppImage());
         MakePackedInputFile(dir / "QCB102003_BT.ZOS", PatternBytes(64, 1), true);
         MakePackedInputFile(dir / "QCO302107_OS.ZOS", PatternBytes(64, 2), true);
+        MakePackedInputFile(dir / "QCF200104_FP.ZOS", PatternBytes(64, 6), true);
         MakePackedInputFile(dir / "630_OS_v1_20315.ZOS", PatternBytes(64, 3), false);
         WriteFile(dir / "Fonts_630_20315.ZFT", PatternBytes(32, 4));
         WriteFile(dir / "fav.nfv", PatternBytes(16, 5));
@@ -225,6 +226,20 @@ const RefusedCase kRefused[] = {
      R"({"files": {"boot": "QCB102003_BT.ZOS"}, "options": {"afterDownload": 2},
          "communication": {"networkId": 5}})",
      "files.boot: cannot be loaded while the forced communication settings are not a direct"},
+    // The first serial-only slot in the editor's order is named.
+    {"BootAndBinaryLibraryOverEthernet",
+     R"({"files": {"boot": "QCB102003_BT.ZOS", "binaryLibrary": "QCF200104_FP.ZOS"},
+         "options": {"afterDownload": 2},
+         "communication": {"connectionType": 1, "ethernetFavoritesFile": "fav.nfv"}})",
+     "files.boot: cannot be loaded while the forced communication settings are not a direct"},
+    {"BinaryLibraryOverEthernet",
+     R"({"files": {"binaryLibrary": "QCF200104_FP.ZOS"}, "options": {"afterDownload": 2},
+         "communication": {"connectionType": 1, "ethernetFavoritesFile": "fav.nfv"}})",
+     "files.binaryLibrary: cannot be loaded while the forced communication settings are not"},
+    {"ClassicOsOverANetwork",
+     R"({"family": "Q6XX", "files": {"os": "630_OS_v1_20315.ZOS", "fonts": "Fonts_630_20315.ZFT"},
+         "options": {"afterDownload": 2}, "communication": {"networkId": 5}})",
+     "files.os: cannot be loaded while the forced communication settings are not a direct"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Design, DesignJsonRefusal, ::testing::ValuesIn(kRefused),

@@ -139,6 +139,40 @@ TEST_F(CommSettingsDialogTest, EthernetWithoutAFavouriteIsNotAccepted) {
     EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
 }
 
+TEST_F(CommSettingsDialogTest, FileThatCannotBeWrittenKeepsTheDialogOpenAndNothingBehind) {
+    // A folder where a file should go: no file can replace it.
+    for (const bool blockFavorites : {false, true}) {
+        SCOPED_TRACE(blockFavorites ? "favourites" : "settings");
+        std::filesystem::remove_all(SettingsPath());
+        std::filesystem::remove_all(FavoritesPath());
+        const std::filesystem::path blocked = blockFavorites ? FavoritesPath() : SettingsPath();
+        std::filesystem::create_directory(blocked);
+
+        auto dialog = Open();
+        ChooseType(dialog.get(), 1);
+        QTest::keyClicks(Find<QLineEdit>(dialog.get(), "txtFavName"), QStringLiteral("Press"));
+        QTest::keyClicks(Find<QLineEdit>(dialog.get(), "txtFavAddress"),
+                         QStringLiteral("10.1.1.5"));
+        Click(dialog.get(), "cmdFavAdd");
+        Click(dialog.get(), "cmdOk");
+
+        EXPECT_TRUE(dialog->isVisible());
+        auto* problem = Find<QLabel>(dialog.get(), "lblProblem");
+        EXPECT_FALSE(problem->isHidden());
+        EXPECT_TRUE(problem->text().contains(QString::fromStdString(blocked.filename().string())))
+            << problem->text().toStdString();
+        // The favourites are written first, so a blocked settings file follows a written
+        // list; no temporary file stays beside them.
+        if (!blockFavorites) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(FavoritesPath()));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+            EXPECT_TRUE(entry.path() == SettingsPath() || entry.path() == FavoritesPath())
+                << "left behind: " << entry.path();
+        }
+    }
+}
+
 TEST_F(CommSettingsDialogTest, CancelWritesNothing) {
     const std::string before = "[KorComGui2]\nConnectionType=0\n";
     test::WriteFile(SettingsPath(), before);

@@ -37,9 +37,6 @@ public:
     template <class T> T* Find(const char* name) const {
         return Editor() ? Editor()->findChild<T*>(QLatin1String(name)) : nullptr;
     }
-    void ClickCommBox() { QTest::mouseClick(Find<QCheckBox>("chkCommSettings"), Qt::LeftButton); }
-    bool CommBoxChecked() const { return Find<QCheckBox>("chkCommSettings")->isChecked(); }
-    QString Description() const { return Find<QLabel>("lblCommSettings")->text(); }
 
     TempDir root;
     FakeMessages messages;

@@ -421,41 +421,40 @@ TEST_F(Filled, OtherEditorsNeverMarkTheOsSlot) {
 
 // ---- family 10 -------------------------------------------------------------
 
-TEST_F(Filled, Family10ShowsClockOffAndBackupOnOutOfReachWithoutChangingTheDesign) {
-    host.project.SetPlcType(ePT_NXF_RM15);
-    host.Host("frmDluBW");
+struct ClockAndBackupCase {
+    const char* name;
+    std::int32_t family;
+    const char* editor;
+    bool fixed; // clock shown off and backup on, both out of reach
+};
+
+class ClockAndBackup : public Filled, public ::testing::WithParamInterface<ClockAndBackupCase> {};
+
+TEST_P(ClockAndBackup, ShownAsStoredUnlessFamily10OnTheMonochromeEditor) {
+    const ClockAndBackupCase& c = GetParam();
+    host.project.SetPlcType(c.family);
+    host.Host(c.editor);
     host.project.SyncRTC = true;
     host.project.BurnApp = false;
     host.ShowProject();
 
-    EXPECT_FALSE(Check("chkSyncRTC")->isChecked());
-    EXPECT_FALSE(Check("chkSyncRTC")->isEnabled());
-    EXPECT_TRUE(Check("chkBurn")->isChecked());
-    EXPECT_FALSE(Check("chkBurn")->isEnabled());
+    EXPECT_EQ(Check("chkSyncRTC")->isChecked(), !c.fixed);
+    EXPECT_EQ(Check("chkSyncRTC")->isEnabled(), !c.fixed);
+    EXPECT_EQ(Check("chkBurn")->isChecked(), c.fixed);
+    EXPECT_EQ(Check("chkBurn")->isEnabled(), !c.fixed);
+    // Only the display follows the family; the design keeps what it holds.
     EXPECT_TRUE(host.project.SyncRTC);
     EXPECT_FALSE(host.project.BurnApp);
 }
 
-TEST_F(Filled, OtherMonochromeFamilyShowsClockAndBackupAsStored) {
-    Host("frmDluBW");
-    host.project.SyncRTC = true;
-    host.project.BurnApp = false;
-    host.ShowProject();
-
-    EXPECT_TRUE(Check("chkSyncRTC")->isChecked());
-    EXPECT_TRUE(Check("chkSyncRTC")->isEnabled());
-    EXPECT_FALSE(Check("chkBurn")->isChecked());
-    EXPECT_TRUE(Check("chkBurn")->isEnabled());
-}
-
-TEST_F(Filled, Family10RuleBelongsToTheMonochromeEditorOnly) {
-    host.project.SetPlcType(ePT_NXF_RM15);
-    host.Host("frmDluClr");
-    host.project.SyncRTC = true;
-    host.ShowProject();
-    EXPECT_TRUE(Check("chkSyncRTC")->isChecked());
-    EXPECT_TRUE(Check("chkSyncRTC")->isEnabled());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Families, ClockAndBackup,
+    ::testing::Values(ClockAndBackupCase{"Family10", ePT_NXF_RM15, "frmDluBW", true},
+                      ClockAndBackupCase{"OtherMonochromeFamily", ePT_Q315, "frmDluBW", false},
+                      // the rule belongs to the monochrome editor only
+                      ClockAndBackupCase{"Family10OnColourEditor", ePT_NXF_RM15, "frmDluClr",
+                                         false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace kvr::test

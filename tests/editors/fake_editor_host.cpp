@@ -1,6 +1,7 @@
 #include "fake_editor_host.h"
 
 #include "editors/serial_only_slots.h"
+#include "project/family_offer.h"
 
 namespace kvr::test {
 
@@ -119,7 +120,7 @@ void FakeEditorHost::EditCommSettings(std::int16_t& value) {
     }
     project.SetCommSettings(taken);
     modified = true;
-    EnableSerialOnlySlots(!(project.DoNotSetComm && taken.ConnectionType != 0));
+    EnableSerialOnlySlots(CanTakeSerialOnlySlots(project.DoNotSetComm, taken));
     ShowProject();
 }
 

@@ -7,6 +7,7 @@
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_writer.h"
+#include "project/family_offer.h"
 #include "project/plc_family.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ FullDesign MakeFullDesign(std::int32_t plcType, const fs::path& root) {
     if (enhanced) {
         d.boot = PatternBytes(200, 2);
         p.BootFileName = MakePackedInputFile(inputs / "QCB102003_BT.ZOS", d.boot, true).string();
-        if (EditorNameOf(plcType) == "frmDluClr") {
+        if (Offers(OfferOf(plcType), SlotKind::Fpga)) {
             d.fpga = PatternBytes(150, 3);
             p.FpgaFileName =
                 MakePackedInputFile(inputs / "QCF200104_FP.ZOS", d.fpga, true).string();

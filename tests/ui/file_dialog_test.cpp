@@ -66,6 +66,24 @@ QStringList ShownFiles(QFileDialog& dialog) {
     return names;
 }
 
+// Shows the dialog and waits until its model has read folder, so that every file of the
+// folder has reached the list and the filter had its say on each.
+bool ShowAndWaitForFolder(QFileDialog& dialog, const QString& folder) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return false;
+    bool loaded = false;
+    const QString wanted = QDir(folder).absolutePath();
+    const auto connection =
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString& path) {
+            loaded = loaded || QDir(path).absolutePath() == wanted;
+        });
+    dialog.show();
+    const bool done = QTest::qWaitFor([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done;
+}
+
 TEST(FileDialogTest, PatternsMatchWithoutRegardToCase) {
     QTemporaryDir dir;
     Touch(dir.filePath(u"app.qdf"_s));
@@ -74,9 +92,7 @@ TEST(FileDialogTest, PatternsMatchWithoutRegardToCase) {
     QFileDialog dialog;
     ConfigureOpenDialog(dialog, u"Select Application file"_s, dir.path(),
                         u"Application file (*.QDF)|*.QDF"_s);
-    dialog.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFiles(dialog).size() >= 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(ShowAndWaitForFolder(dialog, dir.path()));
     EXPECT_EQ(ShownFiles(dialog), (QStringList{u"app.qdf"_s, u"OTHER.QDF"_s}));
     EXPECT_EQ(dialog.windowTitle(), u"Select Application file"_s);
     EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
@@ -90,9 +106,7 @@ TEST(FileDialogTest, NamePartPatternsMatchWithoutRegardToCase) {
     QFileDialog dialog;
     ConfigureOpenDialog(dialog, u"Select Binary Library file"_s, dir.path(),
                         u"Binary Library file (*.ZOS)|QCF*.ZOS;MCF*.ZOS"_s);
-    dialog.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownFiles(dialog).size() >= 2; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(ShowAndWaitForFolder(dialog, dir.path()));
     EXPECT_EQ(ShownFiles(dialog), (QStringList{u"MCF2000_1.ZOS"_s, u"qcf1234_5.zos"_s}));
 }
 

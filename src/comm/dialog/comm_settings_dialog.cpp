@@ -2,6 +2,7 @@
 
 #include "comm/comm_settings_file.h"
 #include "comm/comm_settings_location.h"
+#include "dlfile/file_io.h"
 #include "profile_writer.h"
 
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -22,9 +22,9 @@
 namespace kvr {
 namespace {
 
-constexpr int kSerial = 0;
-constexpr int kEthernet = 1;
-constexpr int kTcpListen = 2;
+constexpr int kSerial = kConnectionSerial;
+constexpr int kEthernet = kConnectionEthernet;
+constexpr int kTcpListen = kConnectionTcpListen;
 
 const int kBitRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
@@ -40,17 +40,12 @@ QByteArray ReadWhole(const std::filesystem::path& path, bool* exists) {
     return file.readAll();
 }
 
-// The whole file is replaced at once, so a reader never sees half of it.
+// The whole file is replaced at once, so a reader never sees half of it. Empty when
+// written, else what went wrong and where.
 QString WriteWhole(const std::filesystem::path& path, const std::string& content) {
-    QSaveFile file(QPath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const auto size = static_cast<qint64>(content.size());
-    if (file.write(content.data(), size) != size)
-        return file.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    const Result<void> written = WriteFileBytes(path, bytes);
+    return written ? QString() : QString::fromStdString(written.error().message);
 }
 
 QSpinBox* MakeSpin(QWidget* parent, const char* name, int min, int max) {
@@ -314,8 +309,7 @@ bool CommSettingsDialog::WriteFavorites() {
     const QString error = WriteWhole(FavoritesFile(), FormatFavorites(favorites_));
     if (error.isEmpty())
         return true;
-    ShowProblem(QStringLiteral("The favourites file %1 cannot be written: %2")
-                    .arg(QPath(FavoritesFile()), error));
+    ShowProblem(error);
     return false;
 }
 
@@ -337,8 +331,7 @@ bool CommSettingsDialog::WriteSettings() {
         WriteWhole(SettingsFile(), SetProfileEntries(old.toStdString(), "KorComGui2", entries));
     if (error.isEmpty())
         return true;
-    ShowProblem(QStringLiteral("The settings file %1 cannot be written: %2")
-                    .arg(QPath(SettingsFile()), error));
+    ShowProblem(error);
     return false;
 }
 

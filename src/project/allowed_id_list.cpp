@@ -1,6 +1,4 @@
-#include "allowed_id_list.h"
-
-#include "allowed_ids_window.h"
+#include "project/allowed_id_list.h"
 
 namespace kvr {
 

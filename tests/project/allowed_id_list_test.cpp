@@ -1,6 +1,4 @@
-#include "allowed_ids/allowed_id_list.h"
-#include "allowed_ids/allowed_ids_window.h"
-#include "allowed_ids/id_entry_rule.h"
+#include "project/allowed_id_list.h"
 
 #include <gtest/gtest.h>
 
@@ -32,24 +30,6 @@ TEST(AllowedIdBytes, ListTakesWholeIdsOnly) {
     EXPECT_TRUE(AllowedIdsFromBytes(Bytes{7}).empty());
     EXPECT_TRUE(AllowedIdsFromBytes(Bytes{7, 0, 0}).empty());
     EXPECT_EQ(AllowedIdsFromBytes(Bytes{7, 0, 0, 0, 9, 9}), (std::vector<std::uint32_t>{7}));
-}
-
-TEST(IdEntryRule, KeepsAPlainDecimalNumberUpToTheLargestId) {
-    struct Case {
-        const char* text;
-        bool accepted;
-        const char* kept;
-    };
-    for (const Case& c : {Case{"", true, ""}, Case{"0012", true, "12"}, Case{"0", true, "0"},
-                          Case{"12abc", true, "12"}, Case{"abc", true, "0"},
-                          Case{"4294967295", true, "4294967295"}, Case{"4294967296", false, ""},
-                          Case{"99999999999999999999999", false, ""}, Case{"-7", true, "-7"}}) {
-        const IdEntry entry = ApplyIdEntryRule(c.text);
-        EXPECT_EQ(entry.accepted, c.accepted) << c.text;
-        if (c.accepted) {
-            EXPECT_EQ(entry.text, c.kept) << c.text;
-        }
-    }
 }
 
 } // namespace
