@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace kvr::test {
 namespace {
 
@@ -38,7 +40,7 @@ protected:
     fs::path file = root / "good.ZDC";
 };
 
-TEST_F(Inspect, JsonHasTheDocumentedKeysAndJqReadsIt) {
+TEST_F(Inspect, JsonHasTheDocumentedKeysAndTypes) {
     const ZdcRun run = RunZdc({"info", "--json", file.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto info = nlohmann::ordered_json::parse(run.out);
@@ -49,13 +51,28 @@ TEST_F(Inspect, JsonHasTheDocumentedKeysAndJqReadsIt) {
                                               "header", "family", "options", "names", "versions",
                                               "prefixes", "communication", "allowedPlcIds",
                                               "allowedPlcIdsExtraBytes", "sections"}));
-    EXPECT_EQ(info["sections"].size(), 9u);
     EXPECT_EQ(info["versions"]["os"]["text"], "3.21 (07)");
     EXPECT_EQ(info["family"]["listText"], "Q870, Q860, Q690-Color");
 
-    const ZdcRun jq = RunShell("'" + ZdcPath() + "' info --json '" + file.string() +
-                               "' | jq -e '.contentId | test(\"^[0-9a-f]{64}$\")'");
-    EXPECT_EQ(jq.exitCode, 0) << jq.err;
+    // Numbers are JSON numbers, hashes lower-case hex, checksums "0x" and 8 hex digits.
+    const std::regex sha256("^[0-9a-f]{64}$");
+    const std::regex checksum("^0x[0-9a-f]{8}$");
+    EXPECT_TRUE(info["fileSize"].is_number_unsigned());
+    EXPECT_TRUE(info["streamLength"].is_number_unsigned());
+    EXPECT_TRUE(std::regex_match(info["contentId"].get<std::string>(), sha256));
+    EXPECT_TRUE(std::regex_match(info["header"]["checksum"].get<std::string>(), checksum));
+    EXPECT_TRUE(std::regex_match(info["header"]["computedChecksum"].get<std::string>(), checksum));
+    EXPECT_TRUE(info["header"]["checksumHolds"].is_boolean());
+    EXPECT_TRUE(info["family"]["value"].is_number_unsigned());
+    for (const auto& id : info["allowedPlcIds"])
+        EXPECT_TRUE(id.is_number_unsigned());
+    ASSERT_EQ(info["sections"].size(), 9u);
+    for (const auto& section : info["sections"]) {
+        EXPECT_TRUE(section["length"].is_number_unsigned());
+        EXPECT_EQ(section["end"].get<std::uint64_t>() - section["start"].get<std::uint64_t>(),
+                  section["length"].get<std::uint64_t>());
+        EXPECT_TRUE(std::regex_match(section["sha256"].get<std::string>(), sha256));
+    }
 }
 
 TEST_F(Inspect, ContentIdIsTheHashOfTheInnerStream) {

@@ -209,7 +209,11 @@ TEST(CorruptStreams, RandomDamageNeverCrashes) {
         clsProject p;
         Result<void> r = LoadStream(p, s);
         if (!r) {
-            EXPECT_FALSE(r.error().message.empty());
+            // Refused as a stream, and before anything reached the design.
+            EXPECT_EQ(r.error().code, ErrorCode::BadStream) << r.error().message;
+            EXPECT_EQ(p.FileHeader(), clsProject().FileHeader());
+            EXPECT_FALSE(p.HasAppData() || p.HasOsData() || p.HasFontsData());
+            EXPECT_TRUE(p.OsFileName.empty());
         }
     }
 }

@@ -90,9 +90,21 @@ TEST(DownloadFile, RefusesDesignWithMissingInputAndKeepsTheOldFile) {
 TEST(DownloadFile, WriteFailureIsReportedAndNothingIsLeft) {
     TempDir root;
     test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
-    auto made = MakeDownloadFile(d.project, d.programDir, root / "no-folder" / "design.zdc");
+    const auto out = root / "out";
+    fs::create_directories(out / "design.zdc"); // a folder where the file should go
+    test::WriteFile(out / "design.zdc" / "kept.txt", "kept");
+    const FileHeaderBytes headerBefore = d.project.FileHeader();
+
+    auto made = MakeDownloadFile(d.project, d.programDir, out / "design.zdc");
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().code, ErrorCode::WriteFailed);
+    // The folder in the way is as it was, no temporary file is left beside it, and the
+    // design keeps the header it had.
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        left.push_back(fs::relative(entry.path(), out));
+    EXPECT_EQ(left, (std::vector<fs::path>{"design.zdc", fs::path("design.zdc") / "kept.txt"}));
+    EXPECT_EQ(d.project.FileHeader(), headerBefore);
 }
 
 struct BadFileCase {

@@ -154,7 +154,8 @@ TEST_P(OlderVersions, ZilRunsToTheEndAndNoAllowedIds) {
     EXPECT_EQ(p.FontsData(), sections[6]);
     EXPECT_EQ(p.ZilData(), sections[7]); // the end of the stream, not a header field
     EXPECT_TRUE(p.AllowedPlcIds().empty());
-    EXPECT_EQ(p.GetCommSettings().ToBytes()[0], PatternBytes(16, 9)[0]);
+    const auto record = p.GetCommSettings().ToBytes();
+    EXPECT_EQ(Bytes(record.begin(), record.end()), PatternBytes(16, 9));
     EXPECT_EQ(p.OsFileName, "QCO302107_OS.ZOS");
     EXPECT_EQ(p.PlcType(), ePT_Q870);
     EXPECT_TRUE(p.SyncRTC);
