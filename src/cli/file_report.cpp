@@ -51,13 +51,18 @@ std::string AfterDownloadText(std::int32_t op) {
 }
 
 Result<OpenedFile> OpenForInspection(const fs::path& path) {
-    OpenedFile file;
     std::error_code ec;
-    file.fileSize = fs::file_size(path, ec);
+    const std::uintmax_t fileSize = fs::file_size(path, ec);
     auto stream = ReadDownloadFile(path);
     if (!stream)
         return stream.error();
-    file.stream = std::move(stream).value();
+    return InspectStream(std::move(stream).value(), fileSize);
+}
+
+Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
+    OpenedFile file;
+    file.fileSize = fileSize;
+    file.stream = std::move(stream);
     auto layout = ReadStreamLayout(file.stream);
     if (!layout)
         return layout.error();
