@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,6 +177,30 @@ TEST_F(FileIoTest, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
+    EXPECT_EQ(Get(target), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
+}
+
+// A write killed part way (here by the file size limit's signal, as a crash would) leaves
+// the old file and, where the file system offers unnamed files, nothing else.
+TEST_F(FileIoTest, KilledWriteLeavesNoTemporaryFileBehind) {
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "this file system has no unnamed files";
+    ::close(probe);
+    const Bytes old = {7, 7};
+    const fs::path target = Put("design.zdc", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)WriteFileBytes(target, Bytes(1 << 20, 0xCD));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write was not cut short";
     EXPECT_EQ(Get(target), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
 }
