@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "design_export.h"
+
 #include "dlfile/download_file.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
@@ -89,15 +91,26 @@ int RunVerify(const fs::path& file, std::ostream& out, std::ostream& err) {
                         Hex32(layout->computedChecksum) + " over the " +
                         std::to_string(layout->headerLength) + "-byte header",
                     kExitNo);
-    clsProject project;
-    project.Reset();
-    auto loaded = LoadStream(project, *stream);
-    if (!loaded)
+    const std::size_t streamLength = stream->size();
+    auto opened = InspectStream(std::move(stream).value(), 0);
+    if (!opened)
         return Fail(err, "verify",
-                    file.string() + ": inner stream does not decode: " + loaded.error().message,
+                    file.string() + ": inner stream does not decode: " + opened.error().message,
+                    kExitNo);
+    // The family decides how every section is read; a value outside the table is no
+    // design this program can make or a field tool can place.
+    const std::int32_t family = opened->project.PlcType();
+    if (FindFamily(family) == nullptr)
+        return Fail(err, "verify",
+                    file.string() + ": the PLC family value " + std::to_string(family) +
+                        " at byte 5 of the inner stream is not a known family",
                     kExitNo);
     out << file.string() << ": ok (header '" << static_cast<char>(layout->version) << "', "
-        << stream->size() << "-byte inner stream)\n";
+        << streamLength << "-byte inner stream)\n";
+    // What extract writes must make again, or the user hears why not before relying on it.
+    if (auto why = WhyNotMadeAgain(*opened))
+        out << file.string()
+            << ": note: zdc make would refuse the design zdc extract writes: " << *why << '\n';
     return kExitOk;
 }
 

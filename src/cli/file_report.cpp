@@ -56,7 +56,11 @@ Result<OpenedFile> OpenForInspection(const fs::path& path) {
     auto stream = ReadDownloadFile(path);
     if (!stream)
         return stream.error();
-    return InspectStream(std::move(stream).value(), fileSize);
+    auto opened = InspectStream(std::move(stream).value(), fileSize);
+    if (!opened)
+        return MakeError(opened.error().code, path.string() + ": inner stream does not decode: " +
+                                                  opened.error().message);
+    return opened;
 }
 
 Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
