@@ -1,5 +1,7 @@
 #include "dlfile/file_io.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BadVariantCase{"ShorterThanHead", [](Bytes& b) { b.resize(8); },
                                      "shorter than"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A FIFO without a writer (or a device) would block a plain open or read forever.
+TEST_F(FileIoTest, ReadersRefuseWhatIsNotARegularFileAtOnce) {
+    const std::pair<const char*, std::function<Error(const fs::path&)>> kReaders[] = {
+        {"ReadWholeFile", [](const fs::path& p) { return ReadWholeFile(p).error(); }},
+        {"ReadFileVariant", [](const fs::path& p) { return ReadFileVariant(p).error(); }},
+    };
+    for (const auto& [name, read] : kReaders) {
+        Error error{ErrorCode::InvalidArgument, {}};
+        const fs::path fifo = dir_ / (std::string(name) + ".fifo");
+        ASSERT_TRUE(test::ReturnsWithoutAWriter(fifo, [&] { error = read(fifo); }))
+            << name << " waited for a writer";
+        EXPECT_EQ(error.code, ErrorCode::ReadFailed) << name;
+        EXPECT_NE(error.message.find("FIFO"), std::string::npos) << error.message;
+        EXPECT_NE(error.message.find(fifo.string()), std::string::npos) << error.message;
+
+        const Error device = read("/dev/zero");
+        EXPECT_NE(device.message.find("a device, not a file"), std::string::npos) << device.message;
+    }
+    Bytes dest = {1};
+    EXPECT_EQ(ReadFileBytes("/dev/zero", dest), 0u);
+    EXPECT_EQ(dest, Bytes{1});
+}
 
 TEST_F(FileIoTest, ReadFileVariantOfMissingFileIsNotFound) {
     auto read = ReadFileVariant(dir_ / "none.bin");
