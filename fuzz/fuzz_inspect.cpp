@@ -24,10 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kvr::cli::DescribeAsText(report);
     (void)report.dump(2);
 
-    std::map<kvr::StreamSectionId, std::string> files;
-    for (const kvr::StreamSection& s : opened->layout.sections)
-        if (s.length() > 0)
-            files[s.id] = std::string(kvr::StreamSectionKey(s.id)) + ".bin";
+    const auto files = kvr::cli::ExtractedSectionFiles(opened->layout);
     (void)kvr::cli::ExportDesign(*opened, files).dump(2);
+    // The design extract writes, read back as make reads it.
+    (void)kvr::cli::WhyNotMadeAgain(*opened);
     return 0;
 }
