@@ -2,7 +2,18 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean format bench package package-check
+ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+# Seconds each fuzz target runs: `make fuzz` for a while, CI briefly.
+FUZZ_SECONDS ?= 120
+FUZZ_CI_SECONDS ?= 10
+# Any sanitizer report ends the process with an error, so the test fails.
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
+
+.PHONY: run test build deps configure clean format bench sanitize-test fuzz-build fuzz fuzz-ci \
+	package package-check
 
 deps:
 	./scripts/install-deps
@@ -36,6 +47,27 @@ package-check: package
 
 format:
 	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, every test run.
+sanitize-test: deps
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKVR_WARNINGS_AS_ERRORS=ON -DKVR_SANITIZE=ON
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	cd $(ASAN_BUILD_DIR) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
+		ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets (clang): seeds and kept findings replayed, then each target fuzzed
+# for FUZZ_SECONDS.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DKVR_FUZZ=ON -DKVR_BUILD_GUI=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_all zdc
+
+fuzz: fuzz-build
+	./fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	./fuzz/run $(FUZZ_BUILD_DIR) $(FUZZ_CI_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

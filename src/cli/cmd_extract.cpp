@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kvr::cli {
@@ -37,6 +38,62 @@ private:
     fs::path path_;
 };
 
+// Puts the finished files of scratch into target, all or nothing. A missing target is
+// the scratch folder renamed; otherwise the files it holds under the same names are moved
+// aside first and put back should any move fail.
+Result<void> MoveIntoPlace(const fs::path& scratch, const fs::path& target,
+                           const std::vector<std::string>& names) {
+    const auto failed = [](const fs::path& path, const std::error_code& ec) {
+        return MakeError(ErrorCode::WriteFailed,
+                         path.string() + ": " + ec.message() + "; the folder is as it was");
+    };
+    std::error_code ec;
+    if (!fs::exists(target, ec)) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        fs::permissions(scratch, static_cast<fs::perms>(0777 & ~mask), ec);
+        fs::rename(scratch, target, ec);
+        if (ec)
+            return failed(target, ec);
+        return {};
+    }
+
+    // Only files are replaced: a folder of the same name is the user's, not ours to move.
+    for (const std::string& name : names)
+        if (fs::is_directory(fs::symlink_status(target / name, ec)))
+            return MakeError(ErrorCode::WriteFailed,
+                             (target / name).string() + ": is a folder; the folder is as it was");
+    const fs::path aside = scratch / ".replaced";
+    fs::create_directory(aside, ec);
+    if (ec)
+        return failed(aside, ec);
+    std::vector<std::string> movedAside, movedIn;
+    const auto undo = [&] {
+        std::error_code ignored;
+        for (const std::string& name : movedIn)
+            fs::remove(target / name, ignored);
+        for (const std::string& name : movedAside)
+            fs::rename(aside / name, target / name, ignored);
+    };
+    for (const std::string& name : names) {
+        if (fs::exists(fs::symlink_status(target / name, ec))) {
+            fs::rename(target / name, aside / name, ec);
+            if (ec) {
+                undo();
+                return failed(target / name, ec);
+            }
+            movedAside.push_back(name);
+        }
+        fs::rename(scratch / name, target / name, ec);
+        if (ec) {
+            undo();
+            return failed(target / name, ec);
+        }
+        movedIn.push_back(name);
+    }
+    return {};
+}
+
 } // namespace
 
 int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std::ostream& err) {
@@ -58,17 +115,15 @@ int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std
     if (scratch.path().empty())
         return Fail(err, "extract", parent.string() + ": cannot create a scratch folder");
 
-    std::map<StreamSectionId, std::string> sectionFiles;
+    const std::map<StreamSectionId, std::string> sectionFiles =
+        ExtractedSectionFiles(opened->layout);
     std::vector<std::string> names;
-    for (const StreamSection& s : opened->layout.sections) {
-        if (s.length() == 0)
-            continue;
-        const std::string name = std::string(StreamSectionKey(s.id)) + ".bin";
+    for (const auto& [id, name] : sectionFiles) {
+        const StreamSection& s = opened->layout.Section(id);
         const ByteView bytes = ByteView(opened->stream).subspan(s.start, s.length());
         auto written = WriteFileBytes(scratch.path() / name, bytes);
         if (!written)
             return Fail(err, "extract", written.error().message);
-        sectionFiles[s.id] = name;
         names.push_back(name);
     }
     const std::string design = ExportDesign(*opened, sectionFiles).dump(2) + "\n";
@@ -79,14 +134,8 @@ int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std
         return Fail(err, "extract", written.error().message);
     names.push_back("design.json");
 
-    fs::create_directories(target, ec);
-    if (ec)
-        return Fail(err, "extract", target.string() + ": " + ec.message());
-    for (const std::string& name : names) {
-        fs::rename(scratch.path() / name, target / name, ec);
-        if (ec)
-            return Fail(err, "extract", (target / name).string() + ": " + ec.message());
-    }
+    if (auto placed = MoveIntoPlace(scratch.path(), target, names); !placed)
+        return Fail(err, "extract", placed.error().message);
     out << "extracted " << names.size() - 1 << " sections and design.json into " << target.string()
         << '\n';
     return kExitOk;

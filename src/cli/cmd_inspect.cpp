@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "design_export.h"
+
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
@@ -78,6 +80,7 @@ struct ContentsCheck {
     char version = 0;
     std::size_t streamLength = 0;
     std::string problem; // when not ok
+    std::string note;    // why zdc make would refuse the design extract writes; empty: it would not
 };
 
 ContentsCheck CheckContents(const fs::path& file) {
@@ -101,13 +104,22 @@ ContentsCheck CheckContents(const fs::path& file) {
                         std::to_string(layout->headerLength) + "-byte header";
         return check;
     }
-    clsProject project;
-    project.Reset();
-    auto loaded = LoadStream(project, *stream);
-    if (!loaded) {
-        check.problem = file.string() + ": inner stream does not decode: " + loaded.error().message;
+    auto opened = InspectStream(std::move(stream).value(), 0);
+    if (!opened) {
+        check.problem = file.string() + ": inner stream does not decode: " + opened.error().message;
         return check;
     }
+    // The family decides how every section is read; a value outside the table is no
+    // design this program can make or a field tool can place.
+    const std::int32_t family = opened->project.PlcType();
+    if (FindFamily(family) == nullptr) {
+        check.problem = file.string() + ": the PLC family value " + std::to_string(family) +
+                        " at byte 5 of the inner stream is not a known family";
+        return check;
+    }
+    // What extract writes must make again, or the user hears why not before relying on it.
+    if (auto why = WhyNotMadeAgain(*opened))
+        check.note = *why;
     check.ok = true;
     return check;
 }
@@ -187,6 +199,7 @@ ordered_json VerifyJson(const VerifyArgs& args, const ContentsCheck& contents,
     c["header"] = contents.version ? std::string(1, contents.version) : std::string();
     c["streamLength"] = contents.streamLength;
     c["problem"] = contents.problem;
+    c["note"] = contents.note;
     doc["contents"] = c;
     if (!signature) {
         doc["signature"] = nullptr;
@@ -235,6 +248,9 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
             << contents.streamLength << "-byte inner stream)\n";
     else
         Fail(err, "verify", contents.problem);
+    if (!contents.note.empty())
+        out << file.string() << ": note: zdc make would refuse the design zdc extract writes: "
+            << contents.note << '\n';
     if (signature) {
         const SignatureReport& s = *signature;
         if (s.outcome == "good")

@@ -1,6 +1,7 @@
 #include "design_export.h"
 
 #include "design_fields_json.h"
+#include "design_json.h"
 #include "dlfile/stream_layout.h"
 #include "hex.h"
 #include "project/allowed_id_list.h"
@@ -124,6 +125,38 @@ ordered_json ExportDesign(const OpenedFile& file,
         embedded["unforcedCommunication"] = CommRecordJson(p.GetCommSettings());
     j["embedded"] = embedded;
     return j;
+}
+
+std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout& layout) {
+    std::map<StreamSectionId, std::string> files;
+    for (const StreamSection& s : layout.sections)
+        if (s.length() > 0)
+            files[s.id] = std::string(StreamSectionKey(s.id)) + ".bin";
+    return files;
+}
+
+std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file) {
+    const auto sectionFiles = ExtractedSectionFiles(file.layout);
+    // A folder that is never touched: every name the design gives resolves inside it and
+    // is answered from the stream.
+    const std::filesystem::path folder = "/nonexistent/zdc-extract";
+    std::map<std::string, ByteView> contents;
+    for (const auto& [id, name] : sectionFiles) {
+        const StreamSection& s = file.layout.Section(id);
+        contents[(folder / name).lexically_normal().string()] =
+            ByteView(file.stream).subspan(s.start, s.length());
+    }
+    const auto read = [&](const std::string& path) -> Result<Bytes> {
+        const auto it = contents.find(path);
+        if (it == contents.end())
+            return MakeError(ErrorCode::NotFound, "File not found: \"" + path + "\".");
+        return Bytes(it->second.begin(), it->second.end());
+    };
+    auto made = DesignFromJson(nlohmann::json::parse(ExportDesign(file, sectionFiles).dump()),
+                               folder, read);
+    if (made)
+        return std::nullopt;
+    return made.error().message;
 }
 
 } // namespace kvr::cli

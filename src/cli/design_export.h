@@ -7,6 +7,7 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace kvr::cli {
@@ -15,5 +16,13 @@ namespace kvr::cli {
 // of the design file.
 nlohmann::ordered_json ExportDesign(const OpenedFile& file,
                                     const std::map<StreamSectionId, std::string>& sectionFiles);
+
+// The file name extract writes for each non-empty section: "<section>.bin".
+std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout& layout);
+
+// Why zdc make would refuse the design extract writes for this file (its message), or
+// nothing when it would take it. The design is read as make reads it, its sections from
+// the file itself.
+std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file);
 
 } // namespace kvr::cli

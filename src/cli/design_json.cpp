@@ -99,8 +99,9 @@ std::string ResolvePath(const std::string& text, const fs::path& designDir) {
 }
 
 // The whole file a key names; refused when missing, unreadable or empty.
-Result<Bytes> ReadNamedFile(const std::string& path, const std::string& key) {
-    auto bytes = ReadWholeFile(path);
+Result<Bytes> ReadNamedFile(const std::string& path, const std::string& key,
+                            const DesignFileReader& read) {
+    auto bytes = read(path);
     if (!bytes)
         return KeyError(key, bytes.error().message);
     if (bytes->empty())
@@ -278,7 +279,8 @@ Result<CommSettings> ParseCommRecord(const json& v, const std::string& key,
     return c;
 }
 
-Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProject& project) {
+Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProject& project,
+                               const DesignFileReader& read) {
     Embedded embedded;
     auto shape = CheckObject(v, "embedded", {"sections", "header", "unforcedCommunication"});
     if (!shape)
@@ -312,7 +314,7 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
         if (!text)
             return text.error();
         const std::string path = ResolvePath(*text, designDir);
-        auto bytes = ReadNamedFile(path, k);
+        auto bytes = ReadNamedFile(path, k, read);
         if (!bytes)
             return bytes.error();
         // One byte counts as no content, except for the favourites.
@@ -403,7 +405,7 @@ Result<void> ParseOptions(const json& v, clsProject& project) {
 }
 
 Result<void> ParseCommunication(const json& v, const fs::path& designDir, bool& favoritesGiven,
-                                clsProject& project) {
+                                const DesignFileReader& read, clsProject& project) {
     auto record = ParseCommRecord(v, "communication",
                                   {"baudrate", "timeOut", "ethernetLocalPort",
                                    "ethernetFavoritesId", "numRetries", "commPort",
@@ -418,7 +420,7 @@ Result<void> ParseCommunication(const json& v, const fs::path& designDir, bool& 
         if (!text)
             return text.error();
         if (!text->empty()) {
-            auto bytes = ReadNamedFile(ResolvePath(*text, designDir), k);
+            auto bytes = ReadNamedFile(ResolvePath(*text, designDir), k, read);
             if (!bytes)
                 return bytes.error();
             project.LetEthFavorites(std::move(bytes).value());
@@ -452,6 +454,12 @@ Result<void> ParseAllowedIds(const json& v, clsProject& project) {
 } // namespace
 
 Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir) {
+    return DesignFromJson(doc, designDir,
+                          [](const std::string& path) { return ReadWholeFile(path); });
+}
+
+Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir,
+                                  const DesignFileReader& read) {
     auto shape = CheckObject(doc, "",
                              {"family", "files", "dtFileName", "oprndsFileName", "options",
                               "communication", "allowedPlcIds", "embedded"});
@@ -469,7 +477,7 @@ Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir) {
 
     Embedded embedded;
     if (doc.contains("embedded")) {
-        auto parsed = ParseEmbedded(doc.at("embedded"), designDir, project);
+        auto parsed = ParseEmbedded(doc.at("embedded"), designDir, project, read);
         if (!parsed)
             return parsed.error();
         embedded = std::move(parsed).value();
@@ -498,7 +506,8 @@ Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir) {
             return KeyError("embedded.unforcedCommunication",
                             "only for a design without forced communication settings");
         bool favoritesGiven = false;
-        auto comm = ParseCommunication(doc.at("communication"), designDir, favoritesGiven, project);
+        auto comm =
+            ParseCommunication(doc.at("communication"), designDir, favoritesGiven, read, project);
         if (!comm)
             return comm.error();
         if (favoritesGiven && embedded.favorites)

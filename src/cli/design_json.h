@@ -6,6 +6,7 @@
 #include "project/project.h"
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace kvr::cli {
@@ -19,5 +20,10 @@ Result<clsProject> LoadDesignFile(const std::filesystem::path& designFile);
 // The same for a parsed document whose relative paths start at designDir.
 Result<clsProject> DesignFromJson(const nlohmann::json& doc,
                                   const std::filesystem::path& designDir);
+
+// Where the contents a design names come from: the disk, or the sections of a file.
+using DesignFileReader = std::function<Result<Bytes>(const std::string& path)>;
+Result<clsProject> DesignFromJson(const nlohmann::json& doc, const std::filesystem::path& designDir,
+                                  const DesignFileReader& read);
 
 } // namespace kvr::cli

@@ -51,24 +51,41 @@ std::string AfterDownloadText(std::int32_t op) {
 }
 
 Result<OpenedFile> OpenForInspection(const fs::path& path) {
-    OpenedFile file;
     std::error_code ec;
-    file.fileSize = fs::file_size(path, ec);
-    // Hashing follows the unpacking on other cores. Declared after the file, so that its
-    // helpers stop before the stream they read goes away.
+    const std::uintmax_t fileSize = fs::file_size(path, ec);
+    // Hashing follows the unpacking on other cores; its helpers are stopped before any
+    // stream they read goes away.
     StreamHasher hasher;
     auto stream = ReadDownloadFile(
         path, [&](ByteView soFar, std::size_t length) { hasher.Follow(soFar, length); });
     if (!stream)
         return stream.error();
-    file.stream = std::move(stream).value();
+    auto undecodable = [&](const Error& e) {
+        return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
+    };
+    // The hashes are taken whole before the stream changes hands.
+    auto layout = ReadStreamLayout(*stream);
+    if (!layout) {
+        hasher.Abandon();
+        return undecodable(layout.error());
+    }
+    hasher.Finish(*stream, *layout);
+    auto opened = InspectStream(std::move(stream).value(), fileSize);
+    if (!opened)
+        return undecodable(opened.error());
+    opened->contentId = hasher.ContentId();
+    opened->sectionHashes = hasher.SectionHashes();
+    return opened;
+}
+
+Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
+    OpenedFile file;
+    file.fileSize = fileSize;
+    file.stream = std::move(stream);
     auto layout = ReadStreamLayout(file.stream);
     if (!layout)
         return layout.error();
     file.layout = *layout;
-    hasher.Finish(file.stream, file.layout);
-    file.contentId = hasher.ContentId();
-    file.sectionHashes = hasher.SectionHashes();
     file.project.Reset();
     Result<void> loaded;
     if (file.layout.ChecksumHolds()) {

@@ -28,6 +28,8 @@ struct OpenedFile {
 // Reads, unpacks, lays out and decodes a .ZDC file. A header whose checksum does not hold
 // is still decoded, so that what it says can be shown (layout.ChecksumHolds() tells).
 Result<OpenedFile> OpenForInspection(const std::filesystem::path& path);
+// The same for an inner stream already unpacked from a file of fileSize bytes.
+Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize);
 
 // Every field, section (with SHA-256) and the content ID. Keys in a fixed order.
 nlohmann::ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath);

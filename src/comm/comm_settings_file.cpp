@@ -65,6 +65,13 @@ CommSettings DefaultCommSettings() {
 }
 
 Result<CommSettings> ReadCommSettingsFile(const std::filesystem::path& path) {
+    // A missing file gives the defaults; a FIFO, a device or a folder in its place is
+    // refused rather than read as empty.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return MakeError(ErrorCode::BadInput, "The communication settings file \"" + path.string() +
+                                                  "\" is not a file.");
     // Read order of the dialog's keys; each lands in its field of the record.
     const Field baudrate = MakeField<std::int32_t>("Baudrate", "9600");
     const Field timeOut = MakeField<std::int32_t>("TimeOut", "1000");

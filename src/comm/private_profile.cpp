@@ -2,11 +2,11 @@
 
 #include "comm_settings_file.h"
 
+#include "base/regular_file.h"
 #include "base/text.h"
 
 #include <ini.h>
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -15,6 +15,8 @@ namespace {
 
 // The profile call fills a buffer of 250 characters including the terminator.
 constexpr std::size_t kMaxValueLength = 249;
+// A settings file is a few hundred bytes; anything far larger is not one.
+constexpr std::uint64_t kMaxProfileSize = 16u << 20;
 
 struct Lookup {
     std::string_view section;
@@ -56,8 +58,9 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
                                     const std::string& defaultText,
                                     const std::filesystem::path& path) {
     std::string answer = defaultText;
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
+    // Unreadable, like missing, gives the default; a FIFO or a device is never waited on.
+    if (auto content = ReadRegularFileText(path, kMaxProfileSize)) {
+        std::istringstream in(*content);
         const std::string text = WithoutIndentation(in);
         Lookup lookup{section, key, std::nullopt};
         ini_parse_string(text.c_str(), &OnEntry, &lookup);

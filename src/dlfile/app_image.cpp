@@ -144,6 +144,12 @@ Result<Bytes> CutApplication(ByteView image, bool withUpload, bool withDataTable
                                         " ends at byte " + std::to_string(uploadEnd) +
                                         ", beyond the end of the image (" + std::to_string(size) +
                                         " bytes)");
+    // Data tables that would start inside the program part would carry part of it twice.
+    if (keepDataTables && uploadEnd < programEnd)
+        return ImageError(fileName, "the upload part at offset " + std::to_string(kUploadEnd) +
+                                        " ends at byte " + std::to_string(uploadEnd) +
+                                        ", before the program part ends (byte " +
+                                        std::to_string(programEnd) + ")");
     const std::size_t tail = keepDataTables ? size - uploadEnd : 0;
     Bytes out;
     out.reserve(programEnd + tail);

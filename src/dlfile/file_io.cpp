@@ -2,6 +2,8 @@
 
 #include "dlfile/file_io.h"
 
+#include "base/regular_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -98,25 +100,15 @@ ssize_t ReadUpTo(int fd, std::uint8_t* to, std::size_t n) {
 Result<Bytes> ReadFileSplit(const std::filesystem::path& path, std::uint8_t* head,
                             std::size_t headSize, std::size_t& headRead) {
     headRead = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR)
-            return MakeError(ErrorCode::NotFound, "File not found: " + Quoted(path) + ".");
-        return MakeError(ErrorCode::ReadFailed,
-                         "Cannot read " + Quoted(path) + ": " + SystemReason(err) + ".");
-    }
-    FileDescriptor file(fd);
+    auto file = OpenRegularFile(path);
+    if (!file)
+        return file.error();
+    const int fd = file->fd();
     const auto failed = [&](const std::string& reason) {
         return MakeError(ErrorCode::ReadFailed,
                          "Cannot read " + Quoted(path) + ": " + reason + ".");
     };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return failed(SystemReason(errno));
-    if (!S_ISREG(st.st_mode))
-        return failed("not a file");
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = file->size();
     if (size > kMaxInputFileSize)
         return failed("the file is larger than " + std::to_string(kMaxInputFileSize >> 20) +
                       " MiB");
@@ -217,15 +209,98 @@ Bytes MakeFileVariant(ByteView containerBytes) {
     return out;
 }
 
+namespace {
+
+// A name for the finished file beside the target, not yet taken.
+std::string FreshTempName(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                         reinterpret_cast<std::uintptr_t>(&seed);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            suffix += kDigits[(seed >> 33) % (sizeof kDigits - 1)];
+        }
+        const std::string name =
+            (folder / ("." + path.filename().string() + "." + suffix)).string();
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+    return {};
+}
+
+// Gives the unnamed file a name in the folder; false when the system cannot.
+bool LinkUnnamed(int fd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    return ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    // Makes the rename itself durable; the file is complete either way.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+enum class Unnamed { Done, Failed, NotPossible };
+
+// The content goes into a file without a name, which gets one only when it is complete
+// and is then renamed over the target: a write cut short by a crash leaves nothing in the
+// folder.
+Unnamed WriteUnnamed(const std::filesystem::path& folder, const std::filesystem::path& path,
+                     ByteView bytes, mode_t mode, Error& error) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Unnamed::NotPossible; // file system or kernel without it: the named way
+    FileDescriptor file(fd);
+    const auto fail = [&](int err) {
+        error = MakeError(ErrorCode::WriteFailed,
+                          "Cannot write " + Quoted(path) + ": " + SystemReason(err) + ".");
+        return Unnamed::Failed;
+    };
+    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        return fail(errno);
+    const std::string temp = FreshTempName(folder, path);
+    if (temp.empty() || !LinkUnnamed(fd, temp))
+        return Unnamed::NotPossible;
+    if (!file.Close() || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return fail(err);
+    }
+    return Unnamed::Done;
+}
+
+} // namespace
+
 Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes) {
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const auto failed = [&](const std::string& reason) {
         return MakeError(ErrorCode::WriteFailed,
                          "Cannot write " + Quoted(path) + ": " + reason + ".");
     };
+    const mode_t mode = TargetMode(path);
 
+    Error error{ErrorCode::WriteFailed, {}};
+    switch (WriteUnnamed(folder, path, bytes, mode, error)) {
+    case Unnamed::Done:
+        SyncFolder(folder);
+        return {};
+    case Unnamed::Failed:
+        return error;
+    case Unnamed::NotPossible:
+        break;
+    }
+
+    // A named temporary file in the same folder, removed again on failure.
+    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         const int err = errno;
@@ -234,7 +309,6 @@ Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes) {
         return failed(SystemReason(err));
     }
     FileDescriptor file(fd);
-    const mode_t mode = TargetMode(path);
     const auto discard = [&](int err) {
         if (file.get() >= 0)
             file.Close();
@@ -252,13 +326,7 @@ Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes) {
         return discard(errno);
     if (::rename(temp.c_str(), path.c_str()) != 0)
         return discard(errno);
-
-    // Make the rename itself durable; the file is complete either way.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(folder);
     return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include "support/fixtures.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -25,7 +28,8 @@ std::string Slurp(const std::filesystem::path& path) {
 }
 
 ZdcRun Spawn(const std::vector<std::string>& argv,
-             const std::vector<std::pair<std::string, std::string>>& env) {
+             const std::vector<std::pair<std::string, std::string>>& env,
+             std::chrono::seconds limit) {
     TempDir capture;
     const std::string outPath = (capture / "out").string();
     const std::string errPath = (capture / "err").string();
@@ -58,10 +62,22 @@ ZdcRun Spawn(const std::vector<std::string>& argv,
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + args[0]);
+    // A run that hangs fails its test instead of blocking the suite.
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool timedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 
     ZdcRun run;
+    run.timedOut = timedOut;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.out = Slurp(outPath);
     run.err = Slurp(errPath);
@@ -83,14 +99,15 @@ std::string ZdcPath() {
 }
 
 ZdcRun RunZdc(const std::vector<std::string>& args,
-              const std::vector<std::pair<std::string, std::string>>& env) {
+              const std::vector<std::pair<std::string, std::string>>& env,
+              std::chrono::seconds limit) {
     std::vector<std::string> argv{ZdcPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Spawn(argv, env);
+    return Spawn(argv, env, limit);
 }
 
 ZdcRun RunShell(const std::string& commandLine) {
-    return Spawn({"/bin/sh", "-c", commandLine}, {});
+    return Spawn({"/bin/sh", "-c", commandLine}, {}, kHangLimit);
 }
 
 } // namespace kvr::test

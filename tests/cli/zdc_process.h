@@ -1,14 +1,19 @@
 #pragma once
 // Runs the built zdc as a separate process, as scripts do.
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace kvr::test {
 
+// Longer than any run of a working zdc takes, sanitizers included.
+inline constexpr std::chrono::seconds kHangLimit{120};
+
 struct ZdcRun {
     int exitCode = -1;
+    bool timedOut = false; // killed after its time limit
     std::string out;
     std::string err;
     // Lines of standard error (without their line ends).
@@ -17,7 +22,8 @@ struct ZdcRun {
 
 // env: extra NAME=VALUE entries on top of the test's own environment.
 ZdcRun RunZdc(const std::vector<std::string>& args,
-              const std::vector<std::pair<std::string, std::string>>& env = {});
+              const std::vector<std::pair<std::string, std::string>>& env = {},
+              std::chrono::seconds limit = kHangLimit);
 
 // Runs a shell command line; for pipelines such as "zdc info --json f | jq ...".
 ZdcRun RunShell(const std::string& commandLine);

@@ -31,6 +31,25 @@ TEST(ReadCommSettingsFile, MissingFileOrSectionGivesTheDefaults) {
     EXPECT_EQ(*noSection, kDefaults);
 }
 
+// The dialog's file replaced by a FIFO or a device is refused, never waited on.
+TEST(ReadCommSettingsFile, WhatIsNotAFileIsRefusedAtOnce) {
+    TempDir dir;
+    const auto fifo = dir / "KorComGui2.ini";
+    Result<CommSettings> read = DefaultCommSettings();
+    ASSERT_TRUE(test::ReturnsWithoutAWriter(fifo, [&] { read = ReadCommSettingsFile(fifo); }));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().code, ErrorCode::BadInput);
+    EXPECT_NE(read.error().message.find(fifo.string()), std::string::npos);
+    EXPECT_FALSE(ReadCommSettingsFile("/dev/zero"));
+
+    // The single lookup answers as for a missing file.
+    std::string value;
+    ASSERT_TRUE(test::ReturnsWithoutAWriter(dir / "other.ini", [&] {
+        value = GetPrivateProfileString("KorComGui2", "Baudrate", "9600", dir / "other.ini");
+    }));
+    EXPECT_EQ(value, "9600");
+}
+
 struct SettingsCase {
     const char* name;
     const char* body;

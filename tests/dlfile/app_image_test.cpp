@@ -187,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadImageCase{"UploadInsideHeader", ImageWith(64, 8, 88), true, false,
                      "inside the image's own header"},
         BadImageCase{"TablesStartPastEnd", ImageWith(64, 0xFFFFFFFFu, 88), false, true,
-                     "beyond the end"}),
+                     "beyond the end"},
+        BadImageCase{"TablesStartInsideProgram", ImageWith(64, 40, 88), false, true,
+                     "before the program part ends (byte 64)"}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 // --- classic images

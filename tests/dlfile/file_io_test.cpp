@@ -1,9 +1,12 @@
 #include "dlfile/file_io.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,6 +133,29 @@ INSTANTIATE_TEST_SUITE_P(
                                      "shorter than"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A FIFO without a writer (or a device) would block a plain open or read forever.
+TEST_F(FileIoTest, ReadersRefuseWhatIsNotARegularFileAtOnce) {
+    const std::pair<const char*, std::function<Error(const fs::path&)>> kReaders[] = {
+        {"ReadWholeFile", [](const fs::path& p) { return ReadWholeFile(p).error(); }},
+        {"ReadFileVariant", [](const fs::path& p) { return ReadFileVariant(p).error(); }},
+    };
+    for (const auto& [name, read] : kReaders) {
+        Error error{ErrorCode::InvalidArgument, {}};
+        const fs::path fifo = dir_ / (std::string(name) + ".fifo");
+        ASSERT_TRUE(test::ReturnsWithoutAWriter(fifo, [&] { error = read(fifo); }))
+            << name << " waited for a writer";
+        EXPECT_EQ(error.code, ErrorCode::ReadFailed) << name;
+        EXPECT_NE(error.message.find("FIFO"), std::string::npos) << error.message;
+        EXPECT_NE(error.message.find(fifo.string()), std::string::npos) << error.message;
+
+        const Error device = read("/dev/zero");
+        EXPECT_NE(device.message.find("a device, not a file"), std::string::npos) << device.message;
+    }
+    Bytes dest = {1};
+    EXPECT_EQ(ReadFileBytes("/dev/zero", dest), 0u);
+    EXPECT_EQ(dest, Bytes{1});
+}
+
 TEST_F(FileIoTest, ReadFileVariantOfMissingFileIsNotFound) {
     auto read = ReadFileVariant(dir_ / "none.bin");
     ASSERT_FALSE(read);
@@ -176,6 +202,30 @@ TEST_F(FileIoTest, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported";
+    EXPECT_EQ(Get(target), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
+}
+
+// A write killed part way (here by the file size limit's signal, as a crash would) leaves
+// the old file and, where the file system offers unnamed files, nothing else.
+TEST_F(FileIoTest, KilledWriteLeavesNoTemporaryFileBehind) {
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "this file system has no unnamed files";
+    ::close(probe);
+    const Bytes old = {7, 7};
+    const fs::path target = Put("design.zdc", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)WriteFileBytes(target, Bytes(1 << 20, 0xCD));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write was not cut short";
     EXPECT_EQ(Get(target), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
 }

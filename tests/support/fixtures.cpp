@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kvr::test {
@@ -313,6 +317,25 @@ Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir) 
         return {};
     EXPECT_TRUE(r->skipped.empty()) << r->skipped.front().slot << ": " << r->skipped.front().reason;
     return std::move(r).value().stream;
+}
+
+bool ReturnsWithoutAWriter(const fs::path& path, const std::function<void()>& read) {
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make a FIFO at " + path.string());
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread reader([&] {
+        read();
+        done.set_value();
+    });
+    const bool prompt = finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!prompt) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    return prompt;
 }
 
 } // namespace kvr::test

@@ -105,6 +105,11 @@ Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections,
 // (1900 for 'f', else 1896), so a test can change fields and still pass the checksum.
 void ResealHeader(Bytes& stream);
 
+// Makes a FIFO at path and calls read on it with no writer at the other end. True when
+// read returned by itself within seconds; a read that waits for a writer is released (a
+// writer comes and goes) so that the test fails instead of hanging.
+bool ReturnsWithoutAWriter(const std::filesystem::path& path, const std::function<void()>& read);
+
 // The inner stream of the design; fails the test when the build refuses it or skips a
 // named input.
 Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir = "/nonexistent");
