@@ -20,7 +20,9 @@ launch() { # launch [FILE]: writes the probe's report to ./report
     eval "set -- $command"
     [ "$(command -v "$1")" = "$ROOT/usr/bin/korvadovava-rozodaze" ] || fail "$1 is not installed"
     rm -f report
-    LD_PRELOAD="$probe" KVR_PROBE_REPORT="$KVR_WORK/report" "$@" >designer.log 2>&1 ||
+    # In a sanitizer build the probe comes before the sanitizer's runtime; that is fine.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        LD_PRELOAD="$probe" KVR_PROBE_REPORT="$KVR_WORK/report" "$@" >designer.log 2>&1 ||
         { cat designer.log >&2; fail "the designer ended with an error"; }
     [ -s report ] || fail "the designer ended without showing its window"
 }
