@@ -98,10 +98,10 @@ std::optional<std::string_view> KeyLine(const std::vector<std::string_view>& lin
 
 } // namespace
 
+// Upper-case hex without leading zeros, exactly as minisign prints it in its key comments.
 std::string KeyIdText(const KeyId& id) {
     char text[17];
-    std::snprintf(text, sizeof text, "%016llX",
-                  static_cast<unsigned long long>(ReadU64(id.data())));
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(ReadU64(id.data())));
     return text;
 }
 

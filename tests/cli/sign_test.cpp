@@ -31,7 +31,8 @@ std::string Quote(const fs::path& p) {
 std::string KeyIdOf(const fs::path& pub) {
     const std::string text = Text(pub);
     const std::string marker = "public key ";
-    return text.substr(text.find(marker) + marker.size(), 16);
+    const std::size_t from = text.find(marker) + marker.size();
+    return text.substr(from, text.find('\n', from) - from);
 }
 
 class Signing : public ::testing::Test {

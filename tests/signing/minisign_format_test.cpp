@@ -67,6 +67,9 @@ TEST(MinisignKeys, UnprotectedKeyAndPublicKeyRoundTrip) {
 TEST(MinisignKeys, KeyIdPrintsAsMinisignDoes) {
     const KeyId id{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
     EXPECT_EQ(KeyIdText(id), "EFCDAB8967452301"); // little-endian number, upper-case hex
+    // No leading zeros: minisign's comments and messages print the number as it is.
+    const KeyId small{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0x0e};
+    EXPECT_EQ(KeyIdText(small), "ECDAB8967452301");
 }
 
 TEST(MinisignKeys, HostileDerivationLimitsAreRefusedBeforeDeriving) {
