@@ -46,7 +46,7 @@ package-check: package
 	./scripts/package-check $(BUILD_DIR)/package
 
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz packaging -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, every test run.
 sanitize-test: deps

@@ -249,8 +249,9 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
     else
         Fail(err, "verify", contents.problem);
     if (!contents.note.empty())
-        out << file.string() << ": note: zdc make would refuse the design zdc extract writes: "
-            << contents.note << '\n';
+        out << file.string()
+            << ": note: zdc make would refuse the design zdc extract writes: " << contents.note
+            << '\n';
     if (signature) {
         const SignatureReport& s = *signature;
         if (s.outcome == "good")

@@ -40,8 +40,9 @@ std::vector<FamilyInfo> FamilyListEntries() {
     for (const auto& row : FamilyTable())
         if (row.listPosition >= 0)
             entries.push_back(row);
-    std::sort(entries.begin(), entries.end(),
-              [](const FamilyInfo& a, const FamilyInfo& b) { return a.listPosition < b.listPosition; });
+    std::sort(entries.begin(), entries.end(), [](const FamilyInfo& a, const FamilyInfo& b) {
+        return a.listPosition < b.listPosition;
+    });
     return entries;
 }
 
@@ -53,9 +54,13 @@ std::optional<ePlcType> FamilyFromKeyword(std::string_view keyword) {
     return std::nullopt;
 }
 
-bool IsValidFamily(std::int32_t value) { return value >= 0 && value < kFamilyCount; }
+bool IsValidFamily(std::int32_t value) {
+    return value >= 0 && value < kFamilyCount;
+}
 
-bool IsK40Family(std::int32_t value) { return value == ePT_K40_LARK; }
+bool IsK40Family(std::int32_t value) {
+    return value == ePT_K40_LARK;
+}
 
 bool IsClassicFamily(std::int32_t value) {
     return value == ePT_Q210_12 || value == ePT_Q210 || value == ePT_Q6XX || value == ePT_NXRM;

@@ -28,13 +28,13 @@ TEST_P(KeywordTest, LooksUpUpperCasedWholeKeyword) {
         EXPECT_EQ(family, GetParam().family);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keywords, KeywordTest,
-    ::testing::Values(KeywordCase{"Q870", 4}, KeywordCase{"q870", 4}, KeywordCase{"q315", 5},
-                      KeywordCase{"NXF_RM15", 10}, KeywordCase{"LB72-OEM", 15},
-                      KeywordCase{"K40_lark", 0}, KeywordCase{"Q900", 16},
-                      KeywordCase{"NXF-RM15", -1}, KeywordCase{"LB36-J", -1},
-                      KeywordCase{"Q999", -1}, KeywordCase{"", -1}, KeywordCase{"Q87", -1}));
+INSTANTIATE_TEST_SUITE_P(Keywords, KeywordTest,
+                         ::testing::Values(KeywordCase{"Q870", 4}, KeywordCase{"q870", 4},
+                                           KeywordCase{"q315", 5}, KeywordCase{"NXF_RM15", 10},
+                                           KeywordCase{"LB72-OEM", 15}, KeywordCase{"K40_lark", 0},
+                                           KeywordCase{"Q900", 16}, KeywordCase{"NXF-RM15", -1},
+                                           KeywordCase{"LB36-J", -1}, KeywordCase{"Q999", -1},
+                                           KeywordCase{"", -1}, KeywordCase{"Q87", -1}));
 
 TEST(FamilyGroups, PartitionTheTable) {
     for (int v = 0; v < kFamilyCount; ++v) {

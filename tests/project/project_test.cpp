@@ -99,15 +99,12 @@ TEST_P(OsFontsPairTest, ClassicFamiliesNeedBothOrNeither) {
     EXPECT_EQ(p.IsOsFontsPairValid(), c.valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, OsFontsPairTest,
-                         ::testing::Values(PairCase{3, true, false, false},
-                                           PairCase{3, false, true, false},
-                                           PairCase{3, true, true, true},
-                                           PairCase{7, false, false, true},
-                                           PairCase{0, true, false, true},
-                                           PairCase{4, true, false, true},
-                                           PairCase{17, false, false, false},
-                                           PairCase{-1, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Families, OsFontsPairTest,
+    ::testing::Values(PairCase{3, true, false, false}, PairCase{3, false, true, false},
+                      PairCase{3, true, true, true}, PairCase{7, false, false, true},
+                      PairCase{0, true, false, true}, PairCase{4, true, false, true},
+                      PairCase{17, false, false, false}, PairCase{-1, false, false, false}));
 
 struct DescriptionCase {
     bool forced;
@@ -139,22 +136,20 @@ TEST_P(CommDescriptionTest, DescribesTheForcedRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, CommDescriptionTest,
-    ::testing::Values(DescriptionCase{true, 0, 1, 9600, 0, 2, "COM 1, 9600, Direct Connection"},
-                      DescriptionCase{true, 0, 1, 9600, 5, 2, "COM 1, 9600, Net ID = 5"},
-                      DescriptionCase{true, 0, 12, 115200, 12, 2, "COM 12, 115200, Net ID = 12"},
-                      DescriptionCase{true, 1, 1, 9600, 0, 2,
-                                      "Ethernet connection, index in favorites: 1"},
-                      DescriptionCase{true, 1, 1, 9600, 0, 0,
-                                      "Ethernet connection, index in favorites: -1"},
-                      DescriptionCase{true, 2, 1, 9600, 0, 2, ""},
-                      DescriptionCase{true, 9, 1, 9600, 0, 2, ""},
-                      DescriptionCase{false, 0, 1, 9600, 0, 2, ""}));
+    ::testing::Values(
+        DescriptionCase{true, 0, 1, 9600, 0, 2, "COM 1, 9600, Direct Connection"},
+        DescriptionCase{true, 0, 1, 9600, 5, 2, "COM 1, 9600, Net ID = 5"},
+        DescriptionCase{true, 0, 12, 115200, 12, 2, "COM 12, 115200, Net ID = 12"},
+        DescriptionCase{true, 1, 1, 9600, 0, 2, "Ethernet connection, index in favorites: 1"},
+        DescriptionCase{true, 1, 1, 9600, 0, 0, "Ethernet connection, index in favorites: -1"},
+        DescriptionCase{true, 2, 1, 9600, 0, 2, ""}, DescriptionCase{true, 9, 1, 9600, 0, 2, ""},
+        DescriptionCase{false, 0, 1, 9600, 0, 2, ""}));
 
 TEST(CommSettingsRecord, LaysOutSixteenLittleEndianBytes) {
     CommSettings s{9600, 1000, -2, 2, 3, 1, 0, 7};
     auto b = s.ToBytes();
     const std::array<std::uint8_t, 16> expected = {0x80, 0x25, 0, 0, 0xE8, 0x03, 0, 0,
-                                                   0xFE, 0xFF, 2, 0, 3, 1, 0, 7};
+                                                   0xFE, 0xFF, 2, 0, 3,    1,    0, 7};
     EXPECT_EQ(b, expected);
     EXPECT_EQ(CommSettings::FromBytes(b.data()), s);
 }
