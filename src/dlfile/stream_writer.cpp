@@ -7,6 +7,7 @@
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/versions.h"
+#include "project/design_rules.h"
 #include "project/plc_family.h"
 
 #include <array>
@@ -66,6 +67,8 @@ void WriteVersion(FileHeaderBytes& header, std::size_t at, const FileVersion& v)
 
 // A name as its 256-byte field holds it: Windows-1252 bytes padded with spaces, or all
 // zero for an empty name.
+static_assert(kNameFieldSize == kStoredNameLength, "the name rule and the header field agree");
+
 Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::string& name,
                             const char* fieldLabel) {
     std::uint8_t* field = header.data() + at;
@@ -73,18 +76,12 @@ Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::
         std::fill(field, field + kNameFieldSize, std::uint8_t{0});
         return {};
     }
-    std::optional<std::string> cp = Utf8ToCp1252(name);
-    if (!cp)
-        return MakeError(ErrorCode::InvalidArgument, std::string(fieldLabel) +
-                                                         " cannot be stored: it holds characters " +
-                                                         "outside Windows-1252 (" + name + ")");
-    if (cp->size() > kNameFieldSize)
-        return MakeError(
-            ErrorCode::InvalidArgument,
-            std::string(fieldLabel) + " is too long to be stored: " + std::to_string(cp->size()) +
-                " characters, at most " + std::to_string(kNameFieldSize) + " fit (" + name + ")");
+    // The rule a slot also applies when the name is chosen.
+    if (auto storable = CheckStorableName(name, fieldLabel); !storable)
+        return storable.error();
+    const std::string cp = *Utf8ToCp1252(name);
     std::fill(field, field + kNameFieldSize, std::uint8_t{' '});
-    std::copy(cp->begin(), cp->end(), field);
+    std::copy(cp.begin(), cp.end(), field);
     return {};
 }
 

@@ -20,7 +20,7 @@ bool CheckResetRequirement(const clsProject& project);
 Result<void> CheckForcedEthernetFavorites(const clsProject& project);
 
 // Bytes a file name field of a download file holds.
-inline constexpr std::size_t kStoredNameLength = 256;
+inline constexpr std::size_t kStoredNameLength = 256; // a header name field
 
 // Refuses a file name that a download file cannot hold: a character outside Windows-1252,
 // or more than kStoredNameLength bytes. fieldLabel names the field ("O/S file name").
