@@ -142,8 +142,10 @@ void frmMain::LoadDesign(const QString& path) {
     SetTitle();
     ShowFamilyInList(project_->PlcType());
     HostFamilyEditor();
+    // A file made from a cut application image holds no upload data or data tables: the
+    // options that would send them stay out of reach while that image is the design's.
+    optionsOutOfReach_ = OptionsOutOfReachOfOpenedImage(OfferOf(project_->PlcType()), *project_);
     ShowProject();
-    KeepImageOptionsOutOfReach();
 }
 
 bool frmMain::SaveAsDialog() {

@@ -1,7 +1,6 @@
 #include "allowed_ids/allowed_ids_window.h"
 #include "app/main_window.h"
 #include "editors/family_editor.h"
-#include "project/family_offer.h"
 
 #include <QWidget>
 
@@ -24,31 +23,6 @@ void frmMain::ForgetEarlierDesign() {
 void frmMain::DropIdsTheEditorHides() {
     if (hosted_ && !hosted_->findChild<QWidget*>(u"cmdSetPlcIds"_s))
         allowedPlcIds_.clear();
-}
-
-// A file made from a cut application image holds no upload data or data tables: the
-// options that would send them stay out of reach while that image is the design's.
-void frmMain::KeepImageOptionsOutOfReach() {
-    if (!hosted_)
-        return;
-    const FamilyOffer* offer = OfferOfEditor(frnCurrentForm().toStdString());
-    if (offer == nullptr)
-        return;
-    if (!project_->WithUpload && offer->backupAndUpload)
-        if (auto* upload = hosted_->findChild<QWidget*>(u"chkUpload"_s))
-            upload->setEnabled(false);
-    if (!project_->WithDataTables && offer->dataTables)
-        if (auto* dataTables = hosted_->findChild<QWidget*>(u"chkDT"_s))
-            dataTables->setEnabled(false);
-}
-
-// A newly chosen application file is whole again.
-void frmMain::BringImageOptionsBack() {
-    if (!hosted_)
-        return;
-    for (const QString& name : {u"chkUpload"_s, u"chkDT"_s})
-        if (auto* option = hosted_->findChild<QWidget*>(name))
-            option->setEnabled(true);
 }
 
 } // namespace kvr

@@ -70,6 +70,8 @@ void frmMain::HostFamilyEditor() {
         currFormLayout_->removeWidget(hosted_);
         delete hosted_.data();
     }
+    // A fresh editor offers every option again.
+    optionsOutOfReach_ = {};
     hosted_ = CreateFamilyEditor(editorName, *this, idCurrForm_);
     if (hosted_) {
         currFormLayout_->addWidget(hosted_);

@@ -45,8 +45,11 @@ void frmMain::BrowseAppFile() {
     const std::int32_t family = project_->PlcType();
     if (TakeChosenFile(SelectFile(QString(), Q(AppFileExt(family)), u"Application"_s),
                        "Application file name", &clsProject::ClearAppFile,
-                       &clsProject::AppFileName))
-        BringImageOptionsBack();
+                       &clsProject::AppFileName)) {
+        // A newly chosen application file is whole again.
+        optionsOutOfReach_ = {};
+        ShowProject();
+    }
 }
 
 void frmMain::BrowseOsFile() {

@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "editors/editor_host.h"
 #include "editors/family_editor.h"
+#include "project/option_rules.h"
 #include "project/project.h"
 #include "ui/font_table.h"
 #include "ui/help_viewer.h"
@@ -101,6 +102,7 @@ public:
     void EnableSerialOnlySlots(bool enabled) override;
     void EditAllowedIds() override;
     void ApplyEditorFonts(QWidget* form) override;
+    OptionsOutOfReach OptionsKeptOutOfReach() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -122,8 +124,9 @@ private:
     bool MayDropDesign(const QString& question, bool goOnAfterCancelledSave);
     void ForgetEarlierDesign();
     void DropIdsTheEditorHides();
-    void KeepImageOptionsOutOfReach();
-    void BringImageOptionsBack();
+
+    // Options (option_setters.cpp).
+    void SetOption(DesignOption option, std::int16_t value);
 
     // Command line (command_line_ops.cpp).
     bool ParseCommandLine(const QString& line);
@@ -171,8 +174,9 @@ private:
     QString lastFolder_;
     Bytes ethFavorites_;
     Bytes allowedPlcIds_;
-    int familyListIndex_ = -1;        // entry the family list showed last
-    QStringList pendingLoadMessages_; // start-up load failures, shown once the window is up
+    OptionsOutOfReach optionsOutOfReach_; // of the hosted editor, for an opened image
+    int familyListIndex_ = -1;            // entry the family list showed last
+    QStringList pendingLoadMessages_;     // start-up load failures, shown once the window is up
 
     QToolBar* abrMenues_ = nullptr;
     QAction* idNew_ = nullptr;

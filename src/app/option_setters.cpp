@@ -1,71 +1,46 @@
 #include "app/main_window.h"
 
+#include "project/option_rules.h"
+
 namespace kvr {
 
-namespace {
-
-// Stores the check box value into field unless the editor is being filled.
-bool Store(bool filling, bool& field, std::int16_t value) {
-    if (filling)
-        return false;
-    field = value != 0;
-    return true;
-}
-
-} // namespace
-
-void frmMain::SetSyncRTC(std::int16_t value) {
-    if (!Store(filling_, project_->SyncRTC, value))
+// A check box value other than 0 is True; the options that go together are kept so by
+// the design's rules.
+void frmMain::SetOption(DesignOption option, std::int16_t value) {
+    if (filling_)
         return;
+    SetDesignOption(*project_, option, value != 0);
     modified_ = true;
     ShowProject();
     UpdateCommandState();
+}
+
+void frmMain::SetSyncRTC(std::int16_t value) {
+    SetOption(DesignOption::SyncClock, value);
 }
 
 void frmMain::SetAllowSelectTask(std::int16_t value) {
-    if (!Store(filling_, project_->AllowSelectTask, value))
-        return;
-    modified_ = true;
-    ShowProject();
-    UpdateCommandState();
+    SetOption(DesignOption::TaskSelection, value);
 }
 
 void frmMain::SetWithDataTables(std::int16_t value) {
-    if (!Store(filling_, project_->WithDataTables, value))
-        return;
-    modified_ = true;
-    ShowProject();
-    UpdateCommandState();
+    SetOption(DesignOption::DataTables, value);
 }
 
 void frmMain::SetUserPrompt(std::int16_t value) {
-    if (!Store(filling_, project_->UserPrompt, value))
-        return;
-    modified_ = true;
-    ShowProject();
-    UpdateCommandState();
+    SetOption(DesignOption::UserPrompt, value);
 }
 
 void frmMain::SetWithUpload(std::int16_t value) {
-    if (!Store(filling_, project_->WithUpload, value))
-        return;
-    // Upload data can only be sent with a backup of the units.
-    if (project_->WithUpload)
-        project_->BurnApp = true;
-    modified_ = true;
-    ShowProject();
-    UpdateCommandState();
+    SetOption(DesignOption::Upload, value);
 }
 
 void frmMain::SetBurnApp(bool& value) {
     if (filling_ || switching_)
         return;
-    project_->BurnApp = value;
-    if (!project_->BurnApp && project_->WithUpload) {
-        // No backup while upload data is sent: the option stays on.
-        project_->BurnApp = true;
+    // No backup while upload data is sent: the box shows the option on again at once.
+    if (!SetDesignOption(*project_, DesignOption::Backup, value))
         ShowProject();
-    }
     modified_ = true;
     UpdateCommandState();
     ShowProject();
@@ -79,6 +54,10 @@ void frmMain::SetAfterDownloadCommand(std::int32_t command) {
         modified_ = true;
     project_->AfterDownloadPlcOp = command;
     UpdateCommandState();
+}
+
+OptionsOutOfReach frmMain::OptionsKeptOutOfReach() const {
+    return optionsOutOfReach_;
 }
 
 } // namespace kvr

@@ -2,7 +2,9 @@
 
 #include "project/design_rules.h"
 #include "project/family_offer.h"
+#include "project/option_rules.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +43,24 @@ std::pair<std::string, const std::string*> SlotField(const clsProject& p, SlotKi
     return {"files", &p.AppFileName};
 }
 
+// The design-file key at fault and what is wrong with it.
+Error OptionError(OptionFault fault, const std::string& familyName) {
+    switch (fault) {
+    case OptionFault::BackupNotOffered:
+        return KeyError("options.backupDlus", familyName + " has no such option");
+    case OptionFault::UploadNotOffered:
+        return KeyError("options.withUpload", familyName + " has no such option");
+    case OptionFault::DataTablesNotOffered:
+        return KeyError("options.withDataTables", familyName + " has no such option");
+    case OptionFault::UploadWithoutBackup:
+        return KeyError("options.backupDlus", "must be true while options.withUpload is true");
+    case OptionFault::CommandWithoutPrompt:
+        return KeyError("options.afterDownload",
+                        "must be \"Do Nothing\" while options.userPrompt is false");
+    }
+    return KeyError("options", "the options do not go together");
+}
+
 } // namespace
 
 Result<void> CheckDesignRules(const clsProject& p) {
@@ -57,20 +77,8 @@ Result<void> CheckDesignRules(const clsProject& p) {
         return KeyError("files.fonts", IsEnhancedFamily(family)
                                            ? familyName + " takes its fonts from its MISC folder"
                                            : familyName + " has no fonts file");
-    if (!offer.backupAndUpload && p.BurnApp)
-        return KeyError("options.backupDlus", familyName + " has no such option");
-    if (!offer.backupAndUpload && p.WithUpload)
-        return KeyError("options.withUpload", familyName + " has no such option");
-    if (!offer.dataTables && p.WithDataTables)
-        return KeyError("options.withDataTables", familyName + " has no such option");
-
-    // The data for upload is only kept together with the backup.
-    if (p.WithUpload && !p.BurnApp)
-        return KeyError("options.backupDlus", "must be true while options.withUpload is true");
-    // Without the user prompt the field tool is sent no command.
-    if (!p.UserPrompt && p.AfterDownloadPlcOp != 0)
-        return KeyError("options.afterDownload",
-                        "must be \"Do Nothing\" while options.userPrompt is false");
+    if (const std::optional<OptionFault> fault = FindOptionFault(offer, p))
+        return OptionError(*fault, familyName);
 
     if (!p.IsOsFontsPairValid())
         return p.OsFileName.empty()

@@ -3,6 +3,8 @@
 // own: every user action goes through one of these operations, which change the
 // project and then refill the editor.
 
+#include "project/option_rules.h"
+
 #include <cstdint>
 
 class QWidget;
@@ -45,6 +47,10 @@ public:
 
     // Allowed PLC unique IDs.
     virtual void EditAllowedIds() = 0;
+
+    // Options the editor keeps out of reach while the design's application image is
+    // the one its file was opened with.
+    virtual OptionsOutOfReach OptionsKeptOutOfReach() const { return {}; }
 
     // Gives every control of the form the program's fonts.
     virtual void ApplyEditorFonts(QWidget* form) = 0;

@@ -193,6 +193,7 @@ FileSlotRow* FamilyEditorForm::Slot(SlotKind kind) const {
 }
 
 void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
+    const OptionsView view = ViewOptions(*layout_.offer, project, host_.OptionsKeptOutOfReach());
     ShowSlots(project);
     if (layout_.offer->marksOsFontsPair)
         MarkOsFontsPair(project);
@@ -200,24 +201,14 @@ void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
     const std::string description = project.GetCommDescription();
     lblCommSettings_->setText(QString::fromStdString(description));
 
-    if (chkBurn_)
-        chkBurn_->setChecked(project.BurnApp);
-    if (chkUpload_)
-        chkUpload_->setChecked(project.WithUpload);
-    chkUserPrompt_->setChecked(project.UserPrompt);
-
-    cboPlcCmd_->setEnabled(project.UserPrompt);
-    // Without a prompt the field tool must do nothing after the download: this selection
-    // stores command 0 in the design.
-    if (!project.UserPrompt)
-        SelectEntry(*cboPlcCmd_, 0);
-    label1_->setEnabled(project.UserPrompt);
-
-    chkTaskSelection_->setChecked(project.AllowSelectTask);
-    chkCommSettings_->setChecked(project.DoNotSetComm);
-    chkSyncRTC_->setChecked(project.SyncRTC);
-    if (chkDT_)
-        chkDT_->setChecked(project.WithDataTables);
+    ShowOption(chkBurn_, view.backup);
+    ShowOption(chkUpload_, view.upload);
+    ShowOption(chkUserPrompt_, view.userPrompt);
+    ShowCommandChoice(view.commandChoosable);
+    ShowOption(chkTaskSelection_, view.taskSelection);
+    ShowOption(chkCommSettings_, view.forcedComm);
+    ShowOption(chkSyncRTC_, view.syncClock);
+    ShowOption(chkDT_, view.dataTables);
 
     SelectByItemData(*cboPlcCmd_, project.AfterDownloadPlcOp);
 
@@ -225,7 +216,23 @@ void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
         SetLockPicture(project.AllowedPlcIds().size() >= 2);
 
     if (layout_.offer->serialOnlyStep)
-        ApplySerialOnlyStep(project);
+        ApplySerialOnlyStep(view.serialOnlySlotsEnabled);
+}
+
+void FamilyEditorForm::ShowOption(QCheckBox* box, const OptionView& option) {
+    if (!box)
+        return;
+    box->setChecked(option.checked);
+    box->setEnabled(option.enabled);
+}
+
+void FamilyEditorForm::ShowCommandChoice(bool choosable) {
+    cboPlcCmd_->setEnabled(choosable);
+    label1_->setEnabled(choosable);
+    // Without a prompt the field tool must do nothing after the download: this selection
+    // stores command 0 in the design.
+    if (!choosable)
+        SelectEntry(*cboPlcCmd_, 0);
 }
 
 void FamilyEditorForm::ShowSlots(const clsProject& project) {
@@ -265,8 +272,7 @@ void FamilyEditorForm::MarkOsFontsPair(const clsProject& project) {
         fonts->SetBackground(kSlotRed);
 }
 
-void FamilyEditorForm::ApplySerialOnlyStep(const clsProject& project) {
-    const bool canTake = CanTakeSerialOnlySlots(project.DoNotSetComm, project.GetCommSettings());
+void FamilyEditorForm::ApplySerialOnlyStep(bool canTake) {
     if (!canTake) {
         for (SlotKind kind : layout_.offer->serialOnly)
             Slot(kind)->Blank();
@@ -289,20 +295,7 @@ void FamilyEditorForm::ApplySerialOnlyStep(const clsProject& project) {
             }
         }
     }
-    if (layout_.offer->fixedClockAndBackup)
-        ApplyFamily10Rule(project);
     host_.EnableSerialOnlySlots(canTake);
-}
-
-void FamilyEditorForm::ApplyFamily10Rule(const clsProject& project) {
-    // This family always keeps its clock and backs up its units: show it so, out of reach.
-    const bool fixed = HasFixedClockAndBackup(project.PlcType());
-    if (fixed) {
-        chkSyncRTC_->setChecked(false);
-        chkBurn_->setChecked(true);
-    }
-    chkSyncRTC_->setEnabled(!fixed);
-    chkBurn_->setEnabled(!fixed);
 }
 
 void FamilyEditorForm::SetLockPicture(bool locked) {
@@ -358,10 +351,7 @@ void FamilyEditorForm::OnClear(SlotKind kind) {
 }
 
 void FamilyEditorForm::OnUserPromptClicked(bool checked) {
-    cboPlcCmd_->setEnabled(checked);
-    label1_->setEnabled(checked);
-    if (!checked)
-        SelectEntry(*cboPlcCmd_, 0);
+    ShowCommandChoice(checked);
     host_.SetUserPrompt(CheckValue(checked));
 }
 

@@ -5,6 +5,7 @@
 
 #include "editors/editor_layouts.h"
 #include "editors/family_editor.h"
+#include "project/option_rules.h"
 
 #include <map>
 
@@ -37,8 +38,10 @@ private:
     FileSlotRow* Slot(SlotKind kind) const;
     void ShowSlots(const clsProject& project);
     void MarkOsFontsPair(const clsProject& project);
-    void ApplySerialOnlyStep(const clsProject& project);
-    void ApplyFamily10Rule(const clsProject& project);
+    void ApplySerialOnlyStep(bool canTake);
+    void ShowOption(QCheckBox* box, const OptionView& option);
+    // The after-download list and its label; out of reach, the list shows "Do Nothing".
+    void ShowCommandChoice(bool choosable);
 
     void OnBrowse(SlotKind kind);
     void OnClear(SlotKind kind);

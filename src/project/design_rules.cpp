@@ -2,11 +2,12 @@
 
 #include "base/text.h"
 #include "project/family_offer.h"
+#include "project/option_rules.h"
 
 namespace kvr {
 
 bool CheckResetRequirement(const clsProject& project) {
-    const std::int32_t command = project.UserPrompt ? project.AfterDownloadPlcOp : 0;
+    const std::int32_t command = AfterDownloadCommandSent(project);
     if (command == 2 || command == 3)
         return true;
     const FamilyOffer& offer = OfferOf(project.PlcType());

@@ -307,12 +307,17 @@ TEST_F(CommSettingsTest, ValueTheRecordCannotHoldIsRefusedAndChangesNothing) {
 
 class AllowedIdsTest : public DesignerTest {
 protected:
-    // Opens the allowed-IDs window, types and adds each ID, then presses finish.
-    void EditIds(const QStringList& ids, const QString& finish) {
-        WhenModalShows([ids, finish](QWidget* modal) {
+    // Opens the allowed-IDs window, types and adds each ID, then presses finish; returns
+    // the rows the window showed when it opened.
+    QStringList EditIds(const QStringList& ids, const QString& finish) {
+        QStringList shown;
+        WhenModalShows([ids, finish, &shown](QWidget* modal) {
+            auto* grid = modal->findChild<QTableWidget*>(u"VLTGrid"_s);
             auto* entry = modal->findChild<QLineEdit*>(u"txtPlcID"_s);
             auto* add = modal->findChild<QPushButton*>(u"cmdAdd"_s);
-            ASSERT_TRUE(entry && add);
+            ASSERT_TRUE(grid && entry && add);
+            for (int row = 0; row < grid->rowCount(); ++row)
+                shown << grid->item(row, 0)->text();
             for (const QString& id : ids) {
                 QTest::keyClicks(entry, id);
                 QTest::mouseClick(add, Qt::LeftButton);
@@ -323,38 +328,66 @@ protected:
                 QTest::mouseClick(modal->findChild<QPushButton*>(finish), Qt::LeftButton);
         });
         Click(u"cmdSetPlcIds"_s);
+        return shown;
     }
     QString Picture() { return Control(u"cmdSetPlcIds"_s)->property("picture").toString(); }
 };
+
+const Bytes kTwoIds = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 
 TEST_F(AllowedIdsTest, OkStoresTheListAndLocks) {
     Start();
     EXPECT_EQ(Picture(), u"unlocked"_s);
     EditIds({u"1"_s, u"4294967295"_s}, u"cmdOk"_s);
-    EXPECT_EQ(W().AllowedPlcIds(), (Bytes{1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(W().AllowedPlcIds(), kTwoIds);
     EXPECT_EQ(Picture(), u"locked"_s);
     // A refill keeps showing the list the next file will carry.
     Click(u"chkSyncRTC"_s);
     EXPECT_EQ(Picture(), u"locked"_s);
 }
 
-TEST_F(AllowedIdsTest, CancelKeepsTheListAndEscapeKeepsTheWindowsRows) {
+TEST_F(AllowedIdsTest, CancelDropsTheRowsAndEscapeKeepsThemInTheWindow) {
     Start();
-    EditIds({u"7"_s}, u"cmdCancel"_s);
+    EXPECT_TRUE(EditIds({u"5"_s, u"6"_s}, u"cmdCancel"_s).isEmpty());
     EXPECT_TRUE(W().AllowedPlcIds().empty());
     EXPECT_EQ(Picture(), u"unlocked"_s);
 
-    EditIds({u"8"_s}, u"Escape"_s);
+    // Cancel left no rows behind; Escape stores nothing but keeps its rows.
+    EXPECT_TRUE(EditIds({u"8"_s}, u"Escape"_s).isEmpty());
     EXPECT_TRUE(W().AllowedPlcIds().empty());
+    EXPECT_EQ(Picture(), u"unlocked"_s);
+
     // Reopened: the row typed before Escape is still there; OK stores it.
-    int rows = -1;
-    WhenModalShows([&rows](QWidget* modal) {
-        rows = modal->findChild<QTableWidget*>(u"VLTGrid"_s)->rowCount();
-        QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdOk"_s), Qt::LeftButton);
-    });
-    Click(u"cmdSetPlcIds"_s);
-    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(EditIds({}, u"cmdOk"_s), QStringList{u"8"_s});
     EXPECT_EQ(W().AllowedPlcIds(), (Bytes{8, 0, 0, 0}));
+    EXPECT_EQ(Picture(), u"locked"_s);
+}
+
+TEST_F(AllowedIdsTest, ListReachesTheFileAndComesBackOnOpen) {
+    Start(u"/t:Q6XX"_s);
+    EXPECT_EQ(Picture(), u"unlocked"_s);
+    EXPECT_FALSE(W().IsModified());
+    EditIds({u"1"_s, u"4294967295"_s}, u"cmdOk"_s);
+    EXPECT_EQ(W().AllowedPlcIds(), kTwoIds);
+    EXPECT_EQ(Picture(), u"locked"_s);
+    EXPECT_TRUE(W().IsModified()); // a changed list is work to save
+
+    const auto target = root / "restricted.ZDC";
+    files.saveAnswers.push_back(Q(target));
+    ASSERT_EQ(W().MakeFile(false), MakeOutcome::Made);
+    clsProject written;
+    ASSERT_TRUE(OpenDownloadFile(target, written).ok());
+    EXPECT_EQ(written.AllowedPlcIds(), kTwoIds);
+
+    // A window started afresh has no list; opening the file brings it back.
+    window.reset();
+    Start(u"/t:Q6XX"_s);
+    EXPECT_TRUE(W().AllowedPlcIds().empty());
+    files.openAnswers.push_back(Q(target));
+    W().OpenDesign();
+    EXPECT_EQ(W().AllowedPlcIds(), kTwoIds);
+    EXPECT_EQ(Picture(), u"locked"_s);
+    EXPECT_EQ(EditIds({}, u"cmdCancel"_s), (QStringList{u"1"_s, u"4294967295"_s}));
 }
 
 TEST_F(AllowedIdsTest, NewKeepsTheListForTheNextFileAndDropsTheFavourites) {
