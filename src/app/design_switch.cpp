@@ -2,10 +2,6 @@
 #include "app/main_window.h"
 #include "editors/family_editor.h"
 
-#include <QWidget>
-
-using namespace Qt::StringLiterals;
-
 namespace kvr {
 
 // What the window holds for the design it had: none of it may reach the next design's file
@@ -21,7 +17,7 @@ void frmMain::ForgetEarlierDesign() {
 
 // An editor without the allowed-IDs button cannot show a list: its design carries none.
 void frmMain::DropIdsTheEditorHides() {
-    if (hosted_ && !hosted_->findChild<QWidget*>(u"cmdSetPlcIds"_s))
+    if (hosted_ && !OfferOf(project_->PlcType()).allowedIds)
         allowedPlcIds_.clear();
 }
 
