@@ -1,6 +1,7 @@
 #pragma once
-// Byte positions of the inner stream's header. One place for every offset and size, so
-// the writer, the reader and the tests cannot drift apart. All numbers little-endian.
+// Byte positions of the inner stream's header and the table of its sections. One place for
+// every offset, size and section, so the writer, the reader, zdc and the tests cannot drift
+// apart. All numbers little-endian.
 
 #include "project/comm_settings.h"
 #include "project/project.h"

@@ -1,7 +1,5 @@
 #include "project.h"
 
-#include <algorithm>
-
 namespace kvr {
 
 clsProject::clsProject() {
