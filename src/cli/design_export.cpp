@@ -36,9 +36,9 @@ ordered_json HeaderJson(const FileHeaderBytes& h) {
     j["bootVersion"] = version(layout::kBootVersion);
     j["binaryLibraryVersion"] = version(layout::kFpgaVersion);
     j["fontsVersion"] = version(layout::kFontsVersion);
-    j["reserved6"] = hex(6, 2);
-    j["reserved1874"] = hex(1874, 2);
-    j["reserved1880"] = hex(1880, 20);
+    j["reserved6"] = hex(layout::kReserved6, layout::kReserved6Size);
+    j["reserved1874"] = hex(layout::kReserved1874, layout::kReserved1874Size);
+    j["reserved1880"] = hex(layout::kReserved1880, layout::kReserved1880Size);
     return j;
 }
 
@@ -117,10 +117,10 @@ ordered_json ExportDesign(const OpenedFile& file,
         // A one-byte content counts as absent in a design; only the favourites embed it.
         if (s.length() < 2 && id != StreamSectionId::EthFavorites)
             continue;
-        sections[std::string(StreamSectionKey(id))] = name;
+        sections[std::string(SectionInfo(id).key)] = name;
     }
     embedded["sections"] = sections;
-    embedded["header"] = HeaderJson(p.FileHeader());
+    embedded["header"] = HeaderJson(StartingHeader(p));
     if (!p.DoNotSetComm && !(p.GetCommSettings() == CommSettings{}))
         embedded["unforcedCommunication"] = CommRecordJson(p.GetCommSettings());
     j["embedded"] = embedded;
@@ -131,7 +131,7 @@ std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout&
     std::map<StreamSectionId, std::string> files;
     for (const StreamSection& s : layout.sections)
         if (s.length() > 0)
-            files[s.id] = std::string(StreamSectionKey(s.id)) + ".bin";
+            files[s.id] = std::string(SectionInfo(s.id).key) + ".bin";
     return files;
 }
 

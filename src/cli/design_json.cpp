@@ -5,6 +5,7 @@
 #include "design_checks.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_layout.h"
+#include "dlfile/stream_sections.h"
 #include "hex.h"
 #include "project/allowed_id_list.h"
 
@@ -14,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +50,7 @@ std::string TypeName(const json& v) {
 }
 
 Result<void> CheckObject(const json& v, const std::string& key,
-                         std::initializer_list<std::string_view> known) {
+                         std::span<const std::string_view> known) {
     if (!v.is_object())
         return KeyError(key.empty() ? "design" : key, "must be an object, not " + TypeName(v));
     for (const auto& item : v.items()) {
@@ -60,6 +62,11 @@ Result<void> CheckObject(const json& v, const std::string& key,
         return KeyError(Join(key, item.key()), "unknown key (known here: " + list + ")");
     }
     return {};
+}
+
+Result<void> CheckObject(const json& v, const std::string& key,
+                         std::initializer_list<std::string_view> known) {
+    return CheckObject(v, key, std::span(known.begin(), known.size()));
 }
 
 Result<bool> GetBool(const json& v, const std::string& key) {
@@ -154,20 +161,24 @@ Result<std::int32_t> ParseAfterDownload(const json& v, const std::string& key) {
     return static_cast<std::int32_t>(*n);
 }
 
-// The slots of the design file, the project field of each and the section that can
-// embed its contents instead of reading the file.
+// The slots of the design file and the project field of each; a section of the same key
+// can embed its contents instead of reading the file.
 struct SlotKey {
     std::string_view key;
     std::string clsProject::*name;
-    void (clsProject::*setData)(Bytes);
 };
 const SlotKey kSlots[] = {
-    {"application", &clsProject::AppFileName, &clsProject::SetAppData},
-    {"os", &clsProject::OsFileName, &clsProject::SetOsData},
-    {"boot", &clsProject::BootFileName, &clsProject::SetBootData},
-    {"binaryLibrary", &clsProject::FpgaFileName, &clsProject::SetFpgaData},
-    {"fonts", &clsProject::FontsFileName, &clsProject::SetFontsData},
+    {"application", &clsProject::AppFileName}, {"os", &clsProject::OsFileName},
+    {"boot", &clsProject::BootFileName},       {"binaryLibrary", &clsProject::FpgaFileName},
+    {"fonts", &clsProject::FontsFileName},
 };
+
+constexpr std::array<std::string_view, kStreamSectionCount> kSectionKeys = [] {
+    std::array<std::string_view, kStreamSectionCount> keys{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        keys[i] = kStreamSections[i].key;
+    return keys;
+}();
 
 struct Embedded {
     std::vector<std::string> slotsEmbedded; // slot keys whose contents come from sections
@@ -183,19 +194,19 @@ Result<void> ParseHeaderValues(const json& v, clsProject& project) {
                               "reserved1874", "reserved1880"});
     if (!shape)
         return shape;
-    FileHeaderBytes& header = project.MutableFileHeader();
+    FileHeaderBytes header = StartingHeader(project);
     struct RawField {
         std::string_view key;
         std::size_t offset;
         std::size_t size;
     };
     static constexpr RawField kRaw[] = {
-        {"osPrefix", layout::kOsPrefix, 4},
-        {"bootPrefix", layout::kBootPrefix, 4},
-        {"binaryLibraryPrefix", layout::kFpgaPrefix, 4},
-        {"reserved6", 6, 2},
-        {"reserved1874", 1874, 2},
-        {"reserved1880", 1880, 20},
+        {"osPrefix", layout::kOsPrefix, layout::kPrefixSize},
+        {"bootPrefix", layout::kBootPrefix, layout::kPrefixSize},
+        {"binaryLibraryPrefix", layout::kFpgaPrefix, layout::kPrefixSize},
+        {"reserved6", layout::kReserved6, layout::kReserved6Size},
+        {"reserved1874", layout::kReserved1874, layout::kReserved1874Size},
+        {"reserved1880", layout::kReserved1880, layout::kReserved1880Size},
     };
     for (const RawField& field : kRaw) {
         if (!v.contains(field.key))
@@ -233,6 +244,7 @@ Result<void> ParseHeaderValues(const json& v, clsProject& project) {
             WriteI16(header.data() + field.offset + 2 * i, static_cast<std::int16_t>(*n));
         }
     }
+    project.SetFileHeader(header);
     return {};
 }
 
@@ -303,9 +315,7 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
         return embedded;
     const json& sections = v.at("sections");
     const std::string key = "embedded.sections";
-    auto sectionShape = CheckObject(sections, key,
-                                    {"ethernetFavorites", "application", "os", "boot",
-                                     "binaryLibrary", "zpt", "fonts", "zil", "allowedPlcIds"});
+    auto sectionShape = CheckObject(sections, key, kSectionKeys);
     if (!sectionShape)
         return sectionShape.error();
     for (const auto& item : sections.items()) {
@@ -317,27 +327,20 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
         auto bytes = ReadNamedFile(path, k, read);
         if (!bytes)
             return bytes.error();
+        const StreamSectionInfo& section = *FindStreamSection(item.key()); // a known key
+        const bool favorites = section.id == StreamSectionId::EthFavorites;
         // One byte counts as no content, except for the favourites.
-        if (bytes->size() < 2 && item.key() != "ethernetFavorites")
+        if (bytes->size() < 2 && !favorites)
             return KeyError(k, path + ": a section of one byte counts as absent and cannot be "
                                       "embedded");
-        const std::string& name = item.key();
-        if (name == "ethernetFavorites") {
-            project.LetEthFavorites(std::move(bytes).value());
+        (project.*section.fill)(std::move(bytes).value());
+        if (favorites)
             embedded.favorites = true;
-        } else if (name == "allowedPlcIds") {
-            project.LetAllowedPlcIds(std::move(bytes).value());
+        else if (section.id == StreamSectionId::AllowedPlcIds)
             embedded.allowedIds = true;
-        } else if (name == "zpt") {
-            project.SetZptData(std::move(bytes).value());
-        } else if (name == "zil") {
-            project.SetZilData(std::move(bytes).value());
-        } else {
-            for (const SlotKey& slot : kSlots)
-                if (slot.key == name)
-                    (project.*slot.setData)(std::move(bytes).value());
-            embedded.slotsEmbedded.push_back(name);
-        }
+        else if (std::ranges::any_of(kSlots,
+                                     [&](const SlotKey& s) { return s.key == section.key; }))
+            embedded.slotsEmbedded.push_back(item.key());
     }
     return embedded;
 }

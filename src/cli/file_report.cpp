@@ -94,7 +94,9 @@ Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
         const Bytes repaired = WithHeaderChecksumRepaired(file.stream, file.layout.headerLength);
         loaded = LoadStream(file.project, repaired);
         // The design keeps the header as the file has it.
-        std::copy_n(file.stream.begin(), 4, file.project.MutableFileHeader().begin());
+        FileHeaderBytes header = StartingHeader(file.project);
+        std::copy_n(file.stream.begin(), 4, header.begin());
+        file.project.SetFileHeader(header);
     }
     if (!loaded)
         return loaded.error();
@@ -103,7 +105,7 @@ Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
 
 ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) {
     const clsProject& p = file.project;
-    const FileHeaderBytes& h = p.FileHeader();
+    const FileHeaderBytes& h = StartingHeader(p);
     const ByteView stream(file.stream);
 
     // Taken while the file was opened; a file put together otherwise is hashed here.
@@ -184,7 +186,7 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     for (std::size_t i = 0; i < file.layout.sections.size(); ++i) {
         const StreamSection& s = file.layout.sections[i];
         ordered_json section;
-        section["name"] = std::string(StreamSectionKey(s.id));
+        section["name"] = std::string(SectionInfo(s.id).key);
         section["start"] = s.start;
         section["end"] = s.end;
         section["length"] = s.length();

@@ -43,13 +43,13 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
     feed.progress = progress;
     // The build fills the design's header; a make that fails after it leaves the design
     // as it was.
-    const FileHeaderBytes headerBefore = project.FileHeader();
+    const std::optional<FileHeaderBytes> headerBefore = project.FileHeader();
     const std::string fontsBefore = project.FontsFileName;
     auto built = BuildStream(project, programDir, feed);
     if (!built)
         return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
     auto restore = [&](Error e) {
-        project.MutableFileHeader() = headerBefore;
+        project.SetFileHeader(headerBefore);
         project.FontsFileName = fontsBefore;
         return e;
     };

@@ -36,38 +36,6 @@ bool DerivedWithDataTables(std::int32_t family, const Bytes& app) {
     return HasDataTables(app);
 }
 
-// The content that the section ending at endField fills.
-void SetSection(clsProject& project, std::size_t endField, Bytes bytes) {
-    switch (endField) {
-    case kEndEthFavorites:
-        project.LetEthFavorites(std::move(bytes));
-        break;
-    case kEndApp:
-        project.SetAppData(std::move(bytes));
-        break;
-    case kEndOs:
-        project.SetOsData(std::move(bytes));
-        break;
-    case kEndBoot:
-        project.SetBootData(std::move(bytes));
-        break;
-    case kEndFpga:
-        project.SetFpgaData(std::move(bytes));
-        break;
-    case kEndZpt:
-        project.SetZptData(std::move(bytes));
-        break;
-    case kEndFonts:
-        project.SetFontsData(std::move(bytes));
-        break;
-    case kEndZil:
-        project.SetZilData(std::move(bytes));
-        break;
-    default:
-        break;
-    }
-}
-
 void Decode(clsProject& project, ByteView stream, const StreamLayout& map) {
     const std::uint8_t* h = stream.data();
     project.SetPlcType(h[kPlcType]);
@@ -94,17 +62,14 @@ void Decode(clsProject& project, ByteView stream, const StreamLayout& map) {
 
     project.SetCommSettings(CommSettings::FromBytes(h + map.commSettingsPos));
 
-    for (std::size_t i = 0; i < std::size(kSections); ++i) {
-        const StreamSection& s = map.sections[i];
+    for (const StreamSectionInfo& info : kStreamSections) {
+        const StreamSection& s = map.Section(info.id);
         if (s.end <= s.start)
             continue;
-        SetSection(project, kSections[i].endField, Slice(stream, s));
-        if (kSections[i].endField == kEndApp && map.version != kVersionD)
+        (project.*info.fill)(Slice(stream, s));
+        if (info.id == StreamSectionId::Application && map.version != kVersionD)
             project.WithDataTables = DerivedWithDataTables(project.PlcType(), project.AppData());
     }
-    const StreamSection& ids = map.Section(StreamSectionId::AllowedPlcIds);
-    if (ids.end > ids.start)
-        project.LetAllowedPlcIds(Slice(stream, ids));
 }
 
 } // namespace
@@ -139,9 +104,10 @@ Result<void> LoadStream(clsProject& project, ByteView stream) {
     if (!map)
         return map.error();
     // 'd' and 'e' headers are shorter: the last bytes of the held header stay.
-    FileHeaderBytes& header = project.MutableFileHeader();
+    FileHeaderBytes header = StartingHeader(project);
     std::copy(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(map->headerLength),
               header.begin());
+    project.SetFileHeader(header);
     Decode(project, stream, *map);
     return {};
 }

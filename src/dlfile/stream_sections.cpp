@@ -23,28 +23,11 @@ Error Bad(std::string message) {
 
 } // namespace
 
-std::string_view StreamSectionKey(StreamSectionId id) {
-    switch (id) {
-    case StreamSectionId::EthFavorites:
-        return "ethernetFavorites";
-    case StreamSectionId::Application:
-        return "application";
-    case StreamSectionId::Os:
-        return "os";
-    case StreamSectionId::Boot:
-        return "boot";
-    case StreamSectionId::Fpga:
-        return "binaryLibrary";
-    case StreamSectionId::Zpt:
-        return "zpt";
-    case StreamSectionId::Fonts:
-        return "fonts";
-    case StreamSectionId::Zil:
-        return "zil";
-    case StreamSectionId::AllowedPlcIds:
-        return "allowedPlcIds";
-    }
-    return "";
+const StreamSectionInfo* FindStreamSection(std::string_view key) {
+    for (const StreamSectionInfo& s : kStreamSections)
+        if (s.key == key)
+            return &s;
+    return nullptr;
 }
 
 Result<StreamLayout> ReadStreamLayout(ByteView stream, ChecksumRule rule) {
@@ -89,36 +72,26 @@ Result<StreamLayout> ReadStreamLayout(ByteView head, std::uint64_t streamLength,
     result.commSettingsPos = static_cast<std::size_t>(commAt);
 
     std::uint64_t start = commAt + kCommSettingsSize;
-    // field: the header offset the end was read from; 0 when the end is the stream's own.
-    auto place = [&](std::size_t index, const char* name, std::uint64_t end,
-                     std::size_t field) -> Result<void> {
-        const std::string where =
-            field ? "; its end is stored at header offset " + std::to_string(field) : "";
-        if (end > size)
-            return Bad("The " + std::string(name) + " section ends at byte " + std::to_string(end) +
-                       ", beyond the end of the stream (" + std::to_string(size) + " bytes)" +
-                       where);
-        if (end < start)
-            return Bad("The " + std::string(name) + " section ends at byte " + std::to_string(end) +
-                       ", before it starts (byte " + std::to_string(start) + ")" + where);
-        result.sections[index] =
-            StreamSection{static_cast<StreamSectionId>(index), static_cast<std::size_t>(start),
-                          static_cast<std::size_t>(end)};
-        start = end;
-        return {};
-    };
-    for (std::size_t i = 0; i < std::size(kSections); ++i) {
-        const SectionField& s = kSections[i];
-        // 'd' and 'e' headers have no ZIL end: that section runs to the end of the stream.
-        const bool toStreamEnd = s.endField == kEndZil && result.version != kVersionF;
+    for (const StreamSectionInfo& s : kStreamSections) {
+        // The allowed IDs run from the ZIL end to the end of the stream. 'd' and 'e' headers
+        // have no ZIL end: that section takes the rest, and the allowed IDs are empty.
+        const bool toStreamEnd =
+            s.endField == 0 || (s.endField == kEndZil && result.version != kVersionF);
         const std::uint64_t end = toStreamEnd ? size : ReadU32(h + s.endField);
-        if (auto placed = place(i, s.name, end, toStreamEnd ? 0 : s.endField); !placed)
-            return placed.error();
+        const std::string where =
+            toStreamEnd ? "" : "; its end is stored at header offset " + std::to_string(s.endField);
+        if (end > size)
+            return Bad("The " + std::string(s.name) + " section ends at byte " +
+                       std::to_string(end) + ", beyond the end of the stream (" +
+                       std::to_string(size) + " bytes)" + where);
+        if (end < start)
+            return Bad("The " + std::string(s.name) + " section ends at byte " +
+                       std::to_string(end) + ", before it starts (byte " + std::to_string(start) +
+                       ")" + where);
+        result.sections[IndexOf(s.id)] =
+            StreamSection{s.id, static_cast<std::size_t>(start), static_cast<std::size_t>(end)};
+        start = end;
     }
-    // The allowed IDs run from the ZIL end to the end of the stream; older versions have
-    // none, their ZIL section having taken the rest.
-    if (auto placed = place(std::size(kSections), "allowed PLC IDs", size, 0); !placed)
-        return placed.error();
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
+#include "dlfile/stream_layout.h"
 
 #include <array>
 #include <cstddef>
@@ -12,23 +13,8 @@
 
 namespace kvr {
 
-// Sections in stream order.
-enum class StreamSectionId {
-    EthFavorites,
-    Application,
-    Os,
-    Boot,
-    Fpga,
-    Zpt,
-    Fonts,
-    Zil,
-    AllowedPlcIds,
-};
-inline constexpr std::size_t kStreamSectionCount = 9;
-
-// "ethernetFavorites", "application", "os", "boot", "binaryLibrary", "zpt", "fonts", "zil",
-// "allowedPlcIds".
-std::string_view StreamSectionKey(StreamSectionId id);
+// The section a zdc key names; nullptr for any other text.
+const StreamSectionInfo* FindStreamSection(std::string_view key);
 
 struct StreamSection {
     StreamSectionId id;
@@ -46,9 +32,7 @@ struct StreamLayout {
     std::array<StreamSection, kStreamSectionCount> sections{};
 
     bool ChecksumHolds() const { return storedChecksum == computedChecksum; }
-    const StreamSection& Section(StreamSectionId id) const {
-        return sections[static_cast<std::size_t>(id)];
-    }
+    const StreamSection& Section(StreamSectionId id) const { return sections[IndexOf(id)]; }
 };
 
 enum class ChecksumRule {

@@ -90,12 +90,13 @@ Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::
 class Builder {
 public:
     Builder(clsProject& project, const fs::path& programDir, const StreamFeed* feed)
-        : p_(project), programDir_(programDir), feed_(feed), header_(project.FileHeader()) {}
+        : p_(project), programDir_(programDir), feed_(feed), header_(StartingHeader(project)) {}
 
     Result<BuildResult> Run();
 
 private:
-    enum Section { Eth, App, Os, Boot, Fpga, Zpt, Fonts, Zil, Ids, SectionCount };
+    using Section = StreamSectionId;
+    using enum StreamSectionId;
 
     void Borrow(Section s, const Bytes& content) { view_[s] = content; }
     void Own(Section s, Bytes bytes) {
@@ -149,9 +150,9 @@ private:
     FileHeaderBytes header_;
     MiscFolderRule rule_;
     std::string fontsName_, zptName_, zilName_;
-    std::array<Bytes, SectionCount> owned_;
-    std::array<ByteView, SectionCount> view_;
-    std::array<std::optional<LatePacked>, SectionCount> late_;
+    PerSection<Bytes> owned_;
+    PerSection<ByteView> view_;
+    PerSection<std::optional<LatePacked>> late_;
     std::vector<SkippedInput> skipped_;
 };
 
@@ -244,17 +245,17 @@ Result<void> Builder::TakeApplication() {
                 CutApplication(source, p_.WithUpload, p_.WithDataTables, sourceName);
             if (!cut)
                 return cut.error();
-            Own(App, std::move(cut).value());
+            Own(Application, std::move(cut).value());
             return {};
         }
     } else if (!p_.WithDataTables && !IsK40Family(p_.PlcType())) {
-        Own(App, StripDataTables(source));
+        Own(Application, StripDataTables(source));
         return {};
     }
     if (p_.HasAppData())
-        Borrow(App, p_.AppData());
+        Borrow(Application, p_.AppData());
     else
-        Own(App, std::move(image));
+        Own(Application, std::move(image));
     return {};
 }
 
@@ -464,17 +465,13 @@ Result<void> Builder::Place(Section s, Bytes& stream,
 }
 
 Result<BuildResult> Builder::Assemble() {
-    static constexpr std::pair<Section, std::size_t> kEnds[] = {
-        {Eth, kEndEthFavorites}, {App, kEndApp}, {Os, kEndOs},       {Boot, kEndBoot},
-        {Fpga, kEndFpga},        {Zpt, kEndZpt}, {Fonts, kEndFonts}, {Zil, kEndZil},
-    };
     // Every length is known before a byte is placed, so the header goes first.
     std::size_t total = kSectionsStart;
-    for (const auto& [section, endField] : kEnds) {
-        total += Length(section);
-        WriteU32(header_.data() + endField, static_cast<std::uint32_t>(total));
+    for (const StreamSectionInfo& s : kStreamSections) {
+        total += Length(s.id);
+        if (s.endField != 0)
+            WriteU32(header_.data() + s.endField, static_cast<std::uint32_t>(total));
     }
-    total += Length(Ids);
     WriteU32(header_.data() + kChecksum, 0);
     WriteU32(header_.data() + kChecksum, HeaderChecksum(header_));
 
@@ -508,11 +505,9 @@ Result<BuildResult> Builder::Assemble() {
             return begun.error();
     if (auto fedHeader = feedAll(stream.size()); !fedHeader)
         return fedHeader.error();
-    for (const auto& [section, endField] : kEnds)
-        if (auto placed = Place(section, stream, feedAll); !placed)
+    for (const StreamSectionInfo& s : kStreamSections)
+        if (auto placed = Place(s.id, stream, feedAll); !placed)
             return placed.error();
-    if (auto placed = Place(Ids, stream, feedAll); !placed)
-        return placed.error();
     result.skipped = std::move(skipped_);
     return result;
 }
@@ -522,7 +517,7 @@ Result<void> Builder::TakeInputs() {
         return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
     };
     if (p_.EthFavorites().size() > 0) // one byte is enough here, unlike other contents
-        Borrow(Eth, p_.EthFavorites());
+        Borrow(EthFavorites, p_.EthFavorites());
     const std::function<void()> steps[] = {
         [&] { TakeOs(); },    [&] { TakeBoot(); },
         [&] { TakeFpga(); },  [&] { TakeMiscFile(Zpt, p_.ZptData(), zptName_); },
@@ -537,7 +532,7 @@ Result<void> Builder::TakeInputs() {
         steps[i]();
     }
     if (IsPresent(p_.AllowedPlcIds()))
-        Borrow(Ids, p_.AllowedPlcIds());
+        Borrow(AllowedPlcIds, p_.AllowedPlcIds());
     if (!Report(ProgressStep::ReadingInputs, 1))
         return stopped();
     return {};
@@ -577,8 +572,8 @@ Result<BuildResult> Builder::Run() {
 
     // Section ends are 32-bit, and a larger stream could never be packed anyway.
     std::uint64_t total = kSectionsStart;
-    for (std::size_t s = 0; s < SectionCount; ++s)
-        total += Length(static_cast<Section>(s));
+    for (const StreamSectionInfo& s : kStreamSections)
+        total += Length(s.id);
     if (total > kMaxUnpackedSize)
         return MakeError(ErrorCode::TooLarge, "The download file would hold " +
                                                   std::to_string(total) +
@@ -598,7 +593,7 @@ Result<BuildResult> Builder::Run() {
     // The design changes only when the build succeeds.
     if (rule_.fonts != MiscFonts::Untouched)
         p_.FontsFileName = fontsName_;
-    p_.MutableFileHeader() = header_;
+    p_.SetFileHeader(header_);
     return result;
 }
 

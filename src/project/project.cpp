@@ -1,7 +1,5 @@
 #include "project.h"
 
-#include <algorithm>
-
 namespace kvr {
 
 clsProject::clsProject() {
@@ -23,9 +21,7 @@ void clsProject::ApplyDefaults() {
     UserPrompt = true;
     WithDataTables = false;
     AfterDownloadPlcOp = 0;
-    // FPGA, boot and OS versions: unknown (all bits set).
-    std::fill(fileHeader_.begin() + kHeaderFpgaVersion, fileHeader_.begin() + kHeaderFontsVersion,
-              std::uint8_t{0xFF});
+    fileHeader_.reset();
 }
 
 void clsProject::Reset() {
@@ -36,7 +32,7 @@ void clsProject::Reset() {
 }
 
 void clsProject::ForgetFileHeader() {
-    fileHeader_ = clsProject().FileHeader();
+    fileHeader_.reset();
 }
 
 void clsProject::ClearAppFile() {

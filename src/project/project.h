@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kvr {
@@ -47,9 +48,10 @@ public:
     const CommSettings& GetCommSettings() const { return commSettings_; }
     void SetCommSettings(const CommSettings& value) { commSettings_ = value; }
 
-    const FileHeaderBytes& FileHeader() const { return fileHeader_; }
-    // The writer and reader work on the header in place.
-    FileHeaderBytes& MutableFileHeader() { return fileHeader_; }
+    // The header of the download file last opened or made, kept for the bytes the design
+    // has no field for (prefixes, part versions, reserved bytes); none for a new design.
+    const std::optional<FileHeaderBytes>& FileHeader() const { return fileHeader_; }
+    void SetFileHeader(const std::optional<FileHeaderBytes>& header) { fileHeader_ = header; }
 
     const Bytes& AppData() const { return appData_; }
     const Bytes& OsData() const { return osData_; }
@@ -85,11 +87,11 @@ public:
     bool HasFpgaData() const { return IsPresent(fpgaData_); }
     bool HasFontsData() const { return IsPresent(fontsData_); }
 
-    // Contents absent, creation defaults again; family, AllowSelectTask, the
-    // communication record and the header (but its three versions) are kept.
+    // Contents absent, creation defaults again, no header kept; family, AllowSelectTask
+    // and the communication record are kept.
     void Reset();
-    // The header of a new design: nothing of a file opened earlier (its prefixes, its fonts
-    // version, its reserved bytes) stays to reach the next file unseen.
+    // No header kept: nothing of a file opened earlier (its prefixes, versions, reserved
+    // bytes) reaches the next file unseen.
     void ForgetFileHeader();
     bool IsEmpty() const;
     bool IsOsFontsPairValid() const;
@@ -104,13 +106,7 @@ private:
     CommSettings commSettings_;
     Bytes appData_, osData_, bootData_, fpgaData_, zptData_, fontsData_, zilData_;
     Bytes ethFavorites_, allowedPlcIds_;
-    FileHeaderBytes fileHeader_{};
+    std::optional<FileHeaderBytes> fileHeader_;
 };
-
-// Header offsets of the three versions the defaults set to "unknown".
-inline constexpr std::size_t kHeaderFpgaVersion = 58;
-inline constexpr std::size_t kHeaderBootVersion = 64;
-inline constexpr std::size_t kHeaderOsVersion = 70;
-inline constexpr std::size_t kHeaderFontsVersion = 76;
 
 } // namespace kvr

@@ -124,7 +124,8 @@ TEST_F(DesignJsonTest, EmbeddedSectionsAndHeaderValuesFillTheDesignAsAnOpenedOne
     // An embedded slot keeps its name as the file carried it: nothing is read from there.
     EXPECT_EQ(made->OsFileName, "C:\\old\\QCO302107_OS.ZOS");
     EXPECT_EQ(made->OsData(), PatternBytes(50, 6));
-    const FileHeaderBytes& h = made->FileHeader();
+    ASSERT_TRUE(made->FileHeader());
+    const FileHeaderBytes& h = *made->FileHeader();
     EXPECT_EQ(ReadU32(&h[20]), 0x0d0c0b0au);
     EXPECT_EQ(ReadI16(&h[70]), 3);
     EXPECT_EQ(ReadI16(&h[72]), 21);

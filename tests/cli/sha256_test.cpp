@@ -31,7 +31,7 @@ void ExpectHashesOf(const cli::StreamHasher& hasher, ByteView stream, const Stre
     for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
         const StreamSection& s = layout.sections[i];
         EXPECT_EQ(hasher.SectionHashes()[i], cli::Sha256Hex(stream.subspan(s.start, s.length())))
-            << StreamSectionKey(s.id);
+            << SectionInfo(s.id).key;
     }
 }
 

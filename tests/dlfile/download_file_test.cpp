@@ -93,7 +93,7 @@ TEST(DownloadFile, WriteFailureIsReportedAndNothingIsLeft) {
     const auto out = root / "out";
     fs::create_directories(out / "design.zdc"); // a folder where the file should go
     test::WriteFile(out / "design.zdc" / "kept.txt", "kept");
-    const FileHeaderBytes headerBefore = d.project.FileHeader();
+    const std::optional<FileHeaderBytes> headerBefore = d.project.FileHeader();
 
     auto made = MakeDownloadFile(d.project, d.programDir, out / "design.zdc");
     ASSERT_FALSE(made);
@@ -218,7 +218,7 @@ TEST_P(MakeStopped, FailsAsCancelledAndLeavesTheFileAndTheDesign) {
     test::FullDesign d = LargerDesign(root.path());
     const fs::path out = root / "out";
     const fs::path target = test::WriteFile(out / "design.zdc", "the old file");
-    const FileHeaderBytes headerBefore = d.project.FileHeader();
+    const std::optional<FileHeaderBytes> headerBefore = d.project.FileHeader();
     int seen = 0;
     auto made = MakeDownloadFile(d.project, d.programDir, target, [&](ProgressStep step, double) {
         return step != GetParam().step || seen++ != GetParam().call;

@@ -148,8 +148,8 @@ Bytes StreamWithRecordAt(std::uint8_t version, std::size_t commAt) {
         s[commAt + i] = static_cast<std::uint8_t>(0x10 + i);
     s[favoritesEnd - 2] = 0xF1;
     s[favoritesEnd - 1] = 0xF2;
-    for (const L::SectionField& f : L::kSections)
-        if (f.endField != L::kEndZil || version == kF)
+    for (const StreamSectionInfo& f : kStreamSections)
+        if (f.endField != 0 && (f.endField != L::kEndZil || version == kF))
             WriteU32(s.data() + f.endField, static_cast<std::uint32_t>(favoritesEnd));
     ResealHeader(s);
     return s;

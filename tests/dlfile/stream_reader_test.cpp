@@ -144,7 +144,9 @@ TEST_P(OlderVersions, ZilRunsToTheEndAndNoAllowedIds) {
     const std::uint8_t version = GetParam();
     const Bytes s = HandStream(version, 0x02);
     clsProject p;
-    p.MutableFileHeader()[1899] = 0x77; // beyond a 1896-byte header: kept
+    FileHeaderBytes kept = StartingHeader(p);
+    kept[1899] = 0x77; // beyond a 1896-byte header: kept
+    p.SetFileHeader(kept);
     Result<void> r = LoadStream(p, s);
     ASSERT_TRUE(r) << r.error().message;
     const auto sections = SomeSections();
@@ -160,8 +162,9 @@ TEST_P(OlderVersions, ZilRunsToTheEndAndNoAllowedIds) {
     EXPECT_EQ(p.PlcType(), ePT_Q870);
     EXPECT_TRUE(p.SyncRTC);
     EXPECT_EQ(p.AfterDownloadPlcOp, 1);
-    EXPECT_EQ(p.FileHeader()[1899], 0x77);
-    EXPECT_EQ(p.FileHeader()[L::kVersion], version);
+    ASSERT_TRUE(p.FileHeader());
+    EXPECT_EQ((*p.FileHeader())[1899], 0x77);
+    EXPECT_EQ((*p.FileHeader())[L::kVersion], version);
 }
 
 INSTANTIATE_TEST_SUITE_P(DAndE, OlderVersions, ::testing::Values(0x64, 0x65));

@@ -28,8 +28,8 @@ FileVersion VersionAt(const Bytes& s, std::size_t at) {
 // The bytes of section i (in stream order, 0 = Ethernet favourites .. 7 = ZIL).
 Bytes SectionOf(const Bytes& s, std::size_t i) {
     const std::size_t start = i == 0 ? U32At(s, L::kCommSettingsPos) + kCommSettingsSize
-                                     : U32At(s, L::kSections[i - 1].endField);
-    const std::size_t end = U32At(s, L::kSections[i].endField);
+                                     : U32At(s, kStreamSections[i - 1].endField);
+    const std::size_t end = U32At(s, kStreamSections[i].endField);
     return Bytes(s.begin() + static_cast<std::ptrdiff_t>(start),
                  s.begin() + static_cast<std::ptrdiff_t>(end));
 }
@@ -54,8 +54,11 @@ TEST(BuildStream, EmptyK40DesignIsHeaderAndCommunicationRecordOnly) {
     p.SetPlcType(ePT_K40_LARK);
     const Bytes s = Build(p);
     ASSERT_EQ(s.size(), 1916u);
-    for (const auto& section : L::kSections)
-        EXPECT_EQ(U32At(s, section.endField), 1916u) << section.name;
+    for (const StreamSectionInfo& section : kStreamSections) {
+        if (section.endField != 0) {
+            EXPECT_EQ(U32At(s, section.endField), 1916u) << section.name;
+        }
+    }
     EXPECT_EQ(U32At(s, L::kCommSettingsPos), 1900u);
     EXPECT_EQ(U32At(s, L::kOsPrefix), 0u);
     EXPECT_EQ(U32At(s, L::kBootPrefix), 0u);
@@ -70,7 +73,8 @@ TEST(BuildStream, EmptyK40DesignIsHeaderAndCommunicationRecordOnly) {
         ASSERT_EQ(s[i], 0) << i;
     // The checksum covers the header with its own four bytes zero; the project keeps it.
     EXPECT_TRUE(CheckHeader(ByteView(s.data(), 1900)));
-    EXPECT_TRUE(std::equal(p.FileHeader().begin(), p.FileHeader().end(), s.begin()));
+    ASSERT_TRUE(p.FileHeader());
+    EXPECT_TRUE(std::equal(p.FileHeader()->begin(), p.FileHeader()->end(), s.begin()));
 }
 
 TEST(BuildStream, OptionBytes) {
@@ -125,7 +129,7 @@ TEST_P(RefusedNames, NameThatCannotBeStoredIsRefusedNamingTheField) {
     clsProject p;
     p.SetPlcType(ePT_Q6XX);
     p.*c.field = c.value;
-    const FileHeaderBytes before = p.FileHeader();
+    const std::optional<FileHeaderBytes> before = p.FileHeader();
     Result<BuildResult> r = BuildStream(p, "/nonexistent");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::InvalidArgument);
@@ -311,9 +315,11 @@ TEST(BuildStream, EmbeddedContentsAreUsedAndTheirHeaderFieldsKept) {
     clsProject opened;
     ASSERT_TRUE(LoadStream(opened, first));
     // Keep fields the builder never writes too.
-    opened.MutableFileHeader()[6] = 0x5A;
-    opened.MutableFileHeader()[1874] = 0x5B;
-    opened.MutableFileHeader()[1899] = 0x5C;
+    FileHeaderBytes kept = StartingHeader(opened);
+    kept[6] = 0x5A;
+    kept[1874] = 0x5B;
+    kept[1899] = 0x5C;
+    opened.SetFileHeader(kept);
     std::filesystem::remove_all(dir / "inputs"); // the files are gone; the contents remain
     const Bytes again = Build(opened, d.programDir);
     EXPECT_EQ(again[6], 0x5A);
@@ -482,7 +488,9 @@ TEST_P(FailedUnpack, KeepsThePrefixAndSetsTheVersion) {
     TempDir dir;
     clsProject p;
     p.SetPlcType(ePT_Q870);
-    WriteU32(p.MutableFileHeader().data() + c.prefixAt, 0xA1B2C3D4);
+    FileHeaderBytes kept = StartingHeader(p);
+    WriteU32(kept.data() + c.prefixAt, 0xA1B2C3D4);
+    p.SetFileHeader(kept);
     const auto path = dir / c.fileName;
     WriteFile(path, MakeFileVariant(PatternBytes(40, 1))); // a head, but no container
     p.*c.field = path.string();

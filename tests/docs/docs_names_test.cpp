@@ -4,7 +4,6 @@
 
 #include "dlfile/misc_folder.h"
 #include "dlfile/stream_layout.h"
-#include "dlfile/stream_sections.h"
 #include "project/plc_family.h"
 
 #include <gtest/gtest.h>
@@ -116,22 +115,18 @@ TEST(FormatDoc, ListsEveryFamilyValueWithItsGroup) {
 
 TEST(FormatDoc, NamesEverySectionWithTheNameAndKeyTheProgramUses) {
     const std::vector<Row> rows = TableRows("format.md");
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
-        const std::string_view key = StreamSectionKey(static_cast<StreamSectionId>(i));
-        SCOPED_TRACE(std::string(key));
-        const Row* row = FindRow(rows, 1, Code(key));
+    for (const StreamSectionInfo& section : kStreamSections) {
+        SCOPED_TRACE(std::string(section.key));
+        const Row* row = FindRow(rows, 1, Code(section.key));
         ASSERT_NE(row, nullptr) << "no row for the section in the sections table";
-        // The allowed IDs have no end field and so no entry in the section table.
-        if (i < std::size(layout::kSections)) {
-            EXPECT_EQ((*row)[0], layout::kSections[i].name);
-        }
+        EXPECT_EQ((*row)[0], section.name);
     }
 }
 
 TEST(DesignJsonDoc, NamesEverySectionKey) {
     const std::string text = ReadDoc("design-json.md");
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
-        const std::string key = Code(StreamSectionKey(static_cast<StreamSectionId>(i)));
+    for (const StreamSectionInfo& section : kStreamSections) {
+        const std::string key = Code(section.key);
         EXPECT_NE(text.find(key), std::string::npos) << key;
     }
 }

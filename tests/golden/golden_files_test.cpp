@@ -110,7 +110,8 @@ TEST_P(GoldenDesign, UnpacksToTheRecordedStream) {
 TEST_P(GoldenDesign, DecodesToTheRecordedDesign) {
     const clsProject p = Open();
     const json& d = design();
-    const FileHeaderBytes& h = p.FileHeader();
+    ASSERT_TRUE(p.FileHeader());
+    const FileHeaderBytes& h = *p.FileHeader();
 
     EXPECT_EQ(h[layout::kVersion], entry()["headerVersion"].get<std::string>()[0]);
     EXPECT_EQ(ReadU32(h.data()), entry()["headerChecksum"].get<std::uint32_t>());

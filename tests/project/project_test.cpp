@@ -10,10 +10,7 @@ TEST(Project, NewProjectHasTheDefaults) {
     EXPECT_TRUE(p.UserPrompt);
     EXPECT_FALSE(p.HasAppData() || p.HasOsData() || p.HasBootData() || p.HasFpgaData() ||
                  p.HasFontsData());
-    for (std::size_t i = 0; i < kFileHeaderSize; ++i) {
-        std::uint8_t expected = (i >= 58 && i < 76) ? 0xFF : 0;
-        ASSERT_EQ(p.FileHeader()[i], expected) << "header byte " << i;
-    }
+    EXPECT_FALSE(p.FileHeader()) << "a new design keeps no file's header";
     EXPECT_EQ(p.GetCommSettings(), CommSettings{});
 }
 
@@ -42,7 +39,7 @@ TEST(Project, OneByteContentCountsAsAbsent) {
     EXPECT_TRUE(p.HasAppData());
 }
 
-TEST(Project, ResetKeepsFamilyTaskSelectionAndCommRecord) {
+TEST(Project, ResetKeepsFamilyTaskSelectionAndCommRecordButNoHeader) {
     clsProject p;
     CommSettings comm;
     comm.Baudrate = 115200;
@@ -54,8 +51,7 @@ TEST(Project, ResetKeepsFamilyTaskSelectionAndCommRecord) {
     p.UserPrompt = false;
     p.SetOsData({1, 2, 3});
     p.LetAllowedPlcIds({1, 0, 0, 0});
-    p.MutableFileHeader()[100] = 0x42;
-    p.MutableFileHeader()[60] = 0x01;
+    p.SetFileHeader(FileHeaderBytes{0x42});
 
     p.Reset();
 
@@ -66,8 +62,7 @@ TEST(Project, ResetKeepsFamilyTaskSelectionAndCommRecord) {
     EXPECT_TRUE(p.AppFileName.empty());
     EXPECT_FALSE(p.HasOsData());
     EXPECT_TRUE(p.AllowedPlcIds().empty());
-    EXPECT_EQ(p.FileHeader()[100], 0x42);
-    EXPECT_EQ(p.FileHeader()[60], 0xFF);
+    EXPECT_FALSE(p.FileHeader());
 }
 
 TEST(Project, ClearDropsNameAndContent) {

@@ -298,7 +298,7 @@ Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections,
     stream.insert(stream.end(), record.begin(), record.end());
     for (std::size_t i = 0; i < sections.size(); ++i) {
         stream.insert(stream.end(), sections[i].begin(), sections[i].end());
-        const std::size_t endField = layout::kSections[i].endField;
+        const std::size_t endField = kStreamSections[i].endField;
         if (endField != layout::kEndZil || version == layout::kVersionF)
             WriteU32(stream.data() + endField, static_cast<std::uint32_t>(stream.size()));
     }
