@@ -2,7 +2,6 @@
 #include "app/file_comment.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
-#include "dlfile/file_io.h"
 
 #include <QPointer>
 #include <QTest>
@@ -22,8 +21,7 @@ const QString kResetRefusal =
     "Interaction> After Download."_s;
 
 std::string ReadText(const std::filesystem::path& path) {
-    Bytes bytes;
-    ReadFileBytesAll(path, bytes);
+    const Bytes bytes = ReadFileOrFail(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
