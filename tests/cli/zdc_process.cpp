@@ -2,6 +2,8 @@
 
 #include "support/fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -32,6 +34,19 @@ bool TakenFromOutside(std::string_view entry) {
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames) ||
            name.ends_with("SAN_OPTIONS");
 }
+
+// The suite opens and makes files in-process too, with the same core: it reads the same
+// variables as zdc and must not see the host's either.
+class OwnEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (const char* name :
+             {"ZDC_PASSWORD", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME"})
+            ::unsetenv(name);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kOwnEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OwnEnvironment);
 
 std::string Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
