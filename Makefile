@@ -12,7 +12,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
 
-.PHONY: run test build deps configure clean format bench sanitize-test fuzz-build fuzz fuzz-ci \
+.PHONY: run test build deps configure clean format format-check bench sanitize-test fuzz-build fuzz fuzz-ci \
 	package package-check
 
 deps:
@@ -45,8 +45,14 @@ package: build
 package-check: package
 	./scripts/package-check $(BUILD_DIR)/package
 
+# The C++ sources clang-format keeps in the project's style; CI refuses a tree that differs.
+FIND_FORMATTED = find src tests bench fuzz packaging -name '*.cpp' -o -name '*.h'
+
 format:
-	find src tests bench fuzz packaging -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(FIND_FORMATTED) | xargs clang-format -i
+
+format-check: deps
+	$(FIND_FORMATTED) | xargs clang-format --dry-run --Werror
 
 # Everything built with AddressSanitizer and UndefinedBehaviorSanitizer, every test run.
 sanitize-test: deps

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kvr::HasDataTables(scrambled);
 
     const auto path = kvr::fuzz::ScratchFile("app.D40", image.data(), image.size());
+    // Refused or read, either is right for hostile bytes; neither may crash.
     (void)kvr::ReadK40Application(path);
     return 0;
 }

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!container)
         return 0;
     std::array<std::uint8_t, 4> prefix{};
+    // Refusing the bytes is as good an answer as unpacking them; neither may crash.
     (void)kvr::UnpackFile(*container, prefix.data(), true);
     (void)kvr::UnpackPlain(*container);
     return 0;

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto report = kvr::cli::DescribeFile(*opened, "fuzz.ZDC");
+    // What each gives is not judged here; that they return on any stream is.
     (void)kvr::cli::DescribeAsText(report);
     (void)report.dump(2);
 

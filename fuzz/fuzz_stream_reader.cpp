@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     kvr::clsProject project;
     project.Reset();
+    // Loaded or refused, either is right for hostile bytes; neither may crash.
     (void)kvr::LoadStream(project, stream);
     return 0;
 }

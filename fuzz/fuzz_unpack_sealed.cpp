@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string password = kvr::DownloadPassword();
     if ((data[0] & 1) == 0) {
+        // Any answer is fine for hostile bytes; only a crash or a hang is a finding.
         (void)kvr::Unpack(kvr::ByteView(data + 1, size - 1), password);
         return 0;
     }

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <system_error>
 
+using namespace Qt::StringLiterals;
+
 namespace kvr {
 
 namespace {
@@ -75,7 +77,18 @@ void frmMain::EditCommSettings(std::int16_t& value) {
         } else if (local.ConnectionType == kConnectionEthernet) {
             // The favourites list goes into the design whole; without it nothing is forced.
             ethFavorites_.clear();
-            ReadFileBytes(folder / CommSettingsLocation::FavoritesFileName(), ethFavorites_);
+            Result<Bytes> favorites =
+                ReadNonEmptyFile(folder / CommSettingsLocation::FavoritesFileName());
+            if (favorites) {
+                ethFavorites_ = std::move(favorites).value();
+            } else if (favorites.error().code != ErrorCode::NotFound &&
+                       favorites.error().code != ErrorCode::EmptyFile) {
+                // No list yet is an ordinary state of the dialog; one that cannot be read is not.
+                MsgBoxCentered(QString::fromStdString(favorites.error().message) +
+                                   u"\r\nThe download file will not force the communication "
+                                   "settings."_s,
+                               MB_OK | MB_ICONEXCLAMATION);
+            }
             project_->DoNotSetComm = !ethFavorites_.empty();
             project_->SetCommSettings(local);
         } else {

@@ -115,7 +115,11 @@ void frmMain::LoadDesign(const QString& path) {
         if (failure.code == ErrorCode::Cancelled)
             return;
         const QString detail = LoadFailureDetail(fullPath, &failure);
-        if (failure.code == ErrorCode::NotFound || failure.code == ErrorCode::ReadFailed) {
+        // The file could not be read at all: nothing about it says the design is bad.
+        const bool notRead =
+            failure.code == ErrorCode::NotFound || failure.code == ErrorCode::EmptyFile ||
+            failure.code == ErrorCode::ReadFailed || failure.code == ErrorCode::OutOfMemory;
+        if (notRead) {
             ReportLoadFailure(kLoadFailed + u"\r\nOperation canceled."_s + detail);
             return;
         }

@@ -9,7 +9,7 @@ namespace kvr {
 namespace {
 
 Error OutOfMemory() {
-    return MakeError(ErrorCode::TooLarge, "There is not enough memory for this file.");
+    return MakeError(ErrorCode::OutOfMemory, "There is not enough memory for this file.");
 }
 
 } // namespace

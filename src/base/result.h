@@ -10,10 +10,13 @@ namespace kvr {
 enum class ErrorCode {
     InvalidArgument, // a value the caller gave cannot be used (a name too long, a bad number)
     NotFound,        // a file or folder that must exist does not
+    EmptyFile,       // a file that must hold something exists but has no byte
     ReadFailed,      // the file system refused a read
     WriteFailed,     // the file system refused a write; the target is untouched
     BadContainer,    // packed bytes that do not unpack (magic, version, password, damage)
     TooLarge,        // a declared size above the cap
+    OutOfMemory,     // the system could not give the memory the work needs; nothing is wrong
+                     // with the input
     BadStream,       // an inner stream that does not decode
     BadInput,        // an input file that cannot be used (application image, packed file)
     MissingInput,    // a named input contributed nothing
@@ -26,7 +29,7 @@ struct Error {
     std::string message;
 };
 
-template <class T> class Result {
+template <class T> class [[nodiscard]] Result {
 public:
     Result(T value) : v_(std::move(value)) {}
     Result(Error error) : v_(std::move(error)) {}
@@ -46,7 +49,7 @@ private:
     std::variant<T, Error> v_;
 };
 
-template <> class Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : ok_(false), error_(std::move(error)) {}

@@ -69,12 +69,13 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
 }
 
 Result<Bytes> ReadDownloadFile(const std::filesystem::path& path, const UnpackedSoFar& onUnpacked) {
-    auto bytes = ReadWholeFile(path);
+    auto bytes = ReadNonEmptyFile(path);
     if (!bytes)
         return bytes.error();
-    if (bytes->empty())
-        return MakeError(ErrorCode::NotFound, "The file " + Quoted(path) + " is empty.");
     auto refuse = [&](const Error& e) {
+        // A shortage of memory says nothing about the file.
+        if (e.code == ErrorCode::OutOfMemory)
+            return MakeError(e.code, "Cannot open " + Quoted(path) + ": " + e.message);
         return MakeError(
             e.code == ErrorCode::BadStream ? ErrorCode::BadStream : ErrorCode::BadContainer,
             "The file " + Quoted(path) + " is not a usable download file: " + e.message);

@@ -20,9 +20,10 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
                                const std::filesystem::path& target,
                                const ProgressFn& progress = {});
 
-// Reads and unpacks a .ZDC file: the inner stream. NotFound / ReadFailed for a missing or
-// empty file, BadContainer when it does not unpack, BadStream when its first bytes show a
-// header that cannot be right (checked before the rest is unpacked). onUnpacked hears, in
+// Reads and unpacks a .ZDC file: the inner stream. NotFound / EmptyFile / ReadFailed for a
+// missing, empty or unreadable file, BadContainer when it does not unpack, BadStream when
+// its first bytes show a header that cannot be right (checked before the rest is unpacked),
+// OutOfMemory when the system cannot give what unpacking needs. onUnpacked hears, in
 // the calling thread, the stream unpacked so far as it grows to its whole length.
 using UnpackedSoFar = std::function<void(ByteView soFar, std::size_t length)>;
 Result<Bytes> ReadDownloadFile(const std::filesystem::path& path,

@@ -153,20 +153,11 @@ Result<Bytes> ReadWholeFile(const std::filesystem::path& path) {
     return ReadFileSplit(path, nullptr, 0, headRead);
 }
 
-std::size_t ReadFileBytes(const std::filesystem::path& path, Bytes& dest) {
+Result<Bytes> ReadNonEmptyFile(const std::filesystem::path& path) {
     auto bytes = ReadWholeFile(path);
-    if (!bytes || bytes->empty())
-        return 0;
-    dest = std::move(*bytes);
-    return dest.size();
-}
-
-std::size_t ReadFileBytesAll(const std::filesystem::path& path, Bytes& dest) {
-    auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return 0;
-    dest = std::move(*bytes);
-    return dest.size();
+    if (bytes && bytes->empty())
+        return MakeError(ErrorCode::EmptyFile, "The file " + Quoted(path) + " is empty.");
+    return bytes;
 }
 
 Result<Bytes> ReadFileVariant(const std::filesystem::path& path) {

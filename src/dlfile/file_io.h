@@ -21,10 +21,9 @@ void AdviseHugePages(const void* data, std::size_t size);
 // The file's bytes; NotFound when missing, ReadFailed when unreadable or above the cap.
 Result<Bytes> ReadWholeFile(const std::filesystem::path& path);
 
-// Missing or empty: 0 and dest untouched; else dest = bytes, returns the length.
-std::size_t ReadFileBytes(const std::filesystem::path& path, Bytes& dest);
-// The same without the length-0 guard.
-std::size_t ReadFileBytesAll(const std::filesystem::path& path, Bytes& dest);
+// ReadWholeFile for files that give nothing when empty: EmptyFile (naming the file) when
+// it has no byte, so that the caller decides whether that is a fault.
+Result<Bytes> ReadNonEmptyFile(const std::filesystem::path& path);
 
 // Packed input files: 16-bit type 0x2011, 16-bit dimension count 1, 32-bit element count,
 // 32-bit lower bound 0, then the container bytes. Returns the container bytes, or

@@ -154,7 +154,7 @@ Result<void> CheckFrame(ByteView frame, std::uint64_t declared) {
 }
 
 Error NoMemory() {
-    return MakeError(ErrorCode::TooLarge, "Not enough memory to unpack the data.");
+    return MakeError(ErrorCode::OutOfMemory, "Not enough memory to unpack the data.");
 }
 
 Error Damaged(std::size_t zstdCode) {
@@ -330,7 +330,7 @@ Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& diges
 
     Keys keys;
     if (!DeriveKeys(password, h + kOffSalt, kOpsLimit, kMemLimitKiB, keys))
-        return MakeError(ErrorCode::TooLarge, "Not enough memory to derive the packing key.");
+        return MakeError(ErrorCode::OutOfMemory, "Not enough memory to derive the packing key.");
 
     crypto_generichash_blake2b_state state;
     crypto_generichash_blake2b_init_salt_personal(&state, keys.nonce.data(), keys.nonce.size(),
@@ -402,7 +402,7 @@ StreamPacker::StreamPacker(std::uint64_t length, std::string password, int worke
     }
     s.cctx = CompressionContext();
     if (s.cctx == nullptr) {
-        s.failed = MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
+        s.failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
         return;
     }
     ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_compressionLevel, kPackLevel);
@@ -423,7 +423,7 @@ StreamPacker::StreamPacker(std::uint64_t length, std::string password, int worke
     try {
         s.out.reserve(room);
     } catch (const std::bad_alloc&) {
-        s.failed = MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
+        s.failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
         return;
     }
     AdviseHugePages(s.out.data(), room);
@@ -537,7 +537,7 @@ Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password) {
 
     Keys keys;
     if (!DeriveKeys(password, h + kOffSalt, opsLimit, memLimitKiB, keys))
-        return Bad("Not enough memory to derive the unpacking key.");
+        return MakeError(ErrorCode::OutOfMemory, "Not enough memory to derive the unpacking key.");
     // The whole file is authenticated before a byte of it is decompressed; the frame is
     // decrypted where it lies.
     std::uint8_t* sealed = h + kSealedHeaderSize;

@@ -399,10 +399,16 @@ void Builder::TakeMiscFile(Section s, const Bytes& content, const std::string& n
     }
     if (name.empty())
         return;
-    // The program's own files: one that cannot be read leaves its section empty.
-    Bytes bytes;
-    if (ReadFileBytes(programDir_ / rule_.folder / name, bytes) > 0)
-        Own(s, std::move(bytes));
+    // The program's own files, found by name a moment ago: gone or empty leaves the section
+    // empty; one that is there but cannot be read would make a file without it, so it is
+    // reported like a named input.
+    const fs::path path = programDir_ / rule_.folder / name;
+    Result<Bytes> bytes = ReadNonEmptyFile(path);
+    if (bytes)
+        Own(s, std::move(bytes).value());
+    else if (bytes.error().code != ErrorCode::NotFound &&
+             bytes.error().code != ErrorCode::EmptyFile)
+        Skip(s == Zpt ? "ZPT" : "ZIL", path.string(), "cannot be read: " + bytes.error().message);
 }
 
 void Builder::TakeFonts() {
@@ -480,8 +486,8 @@ Result<BuildResult> Builder::Assemble() {
     try {
         stream.reserve(total);
     } catch (const std::bad_alloc&) {
-        return MakeError(ErrorCode::TooLarge, "Not enough memory for a download file of " +
-                                                  std::to_string(total) + " bytes");
+        return MakeError(ErrorCode::OutOfMemory, "Not enough memory for a download file of " +
+                                                     std::to_string(total) + " bytes");
     }
     AdviseHugePages(stream.data(), total);
     stream.insert(stream.end(), header_.begin(), header_.end());

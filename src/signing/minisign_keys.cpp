@@ -249,7 +249,7 @@ Result<std::string> FormatSecretKey(const SecretKey& key,
         WriteU64(r + kOffMemLimit, limits.memLimit);
         if (!ApplyPassphrase(r, *passphrase)) {
             sodium_memzero(record.data(), record.size());
-            return MakeError(ErrorCode::InvalidArgument,
+            return MakeError(ErrorCode::OutOfMemory,
                              "the passphrase derivation failed: not enough memory (it needs " +
                                  std::to_string(limits.memLimit >> 20) + " MiB)");
         }

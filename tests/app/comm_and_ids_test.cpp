@@ -1,6 +1,7 @@
 #include "../ui/modal_helper.h"
 #include "../ui/qt_printers.h"
 #include "allowed_ids/allowed_ids_window.h"
+#include "comm/comm_settings_location.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
 #include "editors/serial_only_slots.h"
@@ -290,6 +291,24 @@ TEST_F(CommSettingsTest, ForcedEthernetEmptiesSerialOnlySlotsUntilCleared) {
     Click(u"chkCommSettings"_s);
     EXPECT_TRUE(Enabled(u"cmdBrowseBoot"_s));
     EXPECT_TRUE(Enabled(u"cmdClearFpga"_s));
+}
+
+// Without a favourites file nothing is said (the table above); one that is there but cannot
+// be read is told, and nothing is forced without it.
+TEST_F(CommSettingsTest, FavouritesThatCannotBeReadAreToldAndForceNothing) {
+    Start();
+    commDialog.settingsText = Ini("ConnectionType=1\n");
+    const std::filesystem::path favourites = commFolder / CommSettingsLocation::FavoritesFileName();
+    std::filesystem::create_directories(favourites); // the name is there, but no file
+    Click(u"chkCommSettings"_s);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(favourites.string())))
+        << messages.shown[0].text.toStdString();
+    EXPECT_EQ(messages.shown[0].flags, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_FALSE(W().Project().DoNotSetComm);
+    EXPECT_FALSE(Checked(u"chkCommSettings"_s));
+    EXPECT_TRUE(W().EthFavorites().empty());
+    EXPECT_EQ(W().Project().GetCommSettings().ConnectionType, 1);
 }
 
 TEST_F(CommSettingsTest, ValueTheRecordCannotHoldIsRefusedAndChangesNothing) {

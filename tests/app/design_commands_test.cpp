@@ -2,7 +2,6 @@
 #include "app/file_comment.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
-#include "dlfile/file_io.h"
 
 #include <QPointer>
 #include <QTest>
@@ -22,8 +21,7 @@ const QString kResetRefusal =
     "Interaction> After Download."_s;
 
 std::string ReadText(const std::filesystem::path& path) {
-    Bytes bytes;
-    ReadFileBytesAll(path, bytes);
+    const Bytes bytes = ReadFileOrFail(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -402,13 +400,33 @@ TEST_F(ChangeFamilyTest, WindowFitsItsEditor) {
 
 struct OpenFailureCase {
     const char* name;
-    int kind; // 0 missing, 1 empty, 2 not a download file, 3 family 1
+    int kind; // 0 missing, 1 empty, 2 not a download file, 3 family 1, 4 out of memory
     const char* secondLine;
     bool blank;
 };
 
+// An open that finds too little memory for the file, as a huge one can on a small machine.
+class OpenWithoutMemory : public DesignFileWork {
+public:
+    Result<Bytes> Make(clsProject&, const std::filesystem::path&, const std::filesystem::path&,
+                       const ProgressFn&) override {
+        return Fail();
+    }
+    Result<void> Open(const std::filesystem::path&, clsProject&, const ProgressFn&) override {
+        return Fail();
+    }
+
+private:
+    static Error Fail() {
+        return MakeError(ErrorCode::OutOfMemory, "There is not enough memory for this file.");
+    }
+};
+
 class OpenFailureTest : public DesignCommandsTest,
-                        public ::testing::WithParamInterface<OpenFailureCase> {};
+                        public ::testing::WithParamInterface<OpenFailureCase> {
+protected:
+    OpenWithoutMemory withoutMemory;
+};
 
 TEST_P(OpenFailureTest, ReportsAndKeepsOrReplacesTheDesign) {
     const OpenFailureCase& c = GetParam();
@@ -422,6 +440,10 @@ TEST_P(OpenFailureTest, ReportsAndKeepsOrReplacesTheDesign) {
         clsProject q210;
         q210.SetPlcType(ePT_Q210_12);
         MakeDesignFile(q210, programDir, path);
+    }
+    if (c.kind == 4) {
+        MakeDesignFile(clsProject(), programDir, path);
+        designFiles = &withoutMemory;
     }
     Start(u"/t:Q315"_s);
     const auto app = WriteFile(root / "files" / "PROGRAM.QDF", MakeEnhancedAppImage());
@@ -468,7 +490,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"Missing", 0, "Operation canceled.", false},
         OpenFailureCase{"Empty", 1, "Operation canceled.", false},
         OpenFailureCase{"NotADownloadFile", 2, "A new Configuration project will be opened.", true},
-        OpenFailureCase{"Family1", 3, "A new Configuration project will be opened.", true}),
+        OpenFailureCase{"Family1", 3, "A new Configuration project will be opened.", true},
+        // Nothing about the file is known to be wrong: the open design stays.
+        OpenFailureCase{"OutOfMemory", 4, "Operation canceled.", false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(DesignCommandsTest, OpenedDesignTakesItsNameAndAllowedIdsAndDisablesWhatItLacks) {

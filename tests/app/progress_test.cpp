@@ -4,7 +4,6 @@
 #include "app/design_file_work.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
-#include "dlfile/file_io.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -28,8 +27,7 @@ namespace {
 // The core's make and open, held at the first report of each chosen step until the test
 // lets it go: a make or an open as slow as the test needs.
 std::string ReadText(const std::filesystem::path& path) {
-    Bytes bytes;
-    ReadFileBytesAll(path, bytes);
+    const Bytes bytes = ReadFileOrFail(path);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -2,6 +2,9 @@
 
 #include "support/fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +23,30 @@ extern char** environ;
 namespace kvr::test {
 
 namespace {
+
+// What a run takes from the environment the suite was started in: where tools are found,
+// the locale, the temporary folder and the sanitizers' settings (so that a sanitizer build
+// still reports from inside zdc). Nothing else reaches it: a ZDC_PASSWORD or XDG folder of
+// the person running the tests would change what zdc does.
+bool TakenFromOutside(std::string_view entry) {
+    const std::string_view name = entry.substr(0, entry.find('='));
+    static constexpr std::string_view kNames[] = {"PATH", "LANG", "LC_ALL", "TMPDIR"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames) ||
+           name.ends_with("SAN_OPTIONS");
+}
+
+// The suite opens and makes files in-process too, with the same core: it reads the same
+// variables as zdc and must not see the host's either.
+class OwnEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (const char* name :
+             {"ZDC_PASSWORD", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME"})
+            ::unsetenv(name);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kOwnEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OwnEnvironment);
 
 std::string Slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,9 +69,14 @@ ZdcRun Spawn(const std::vector<std::string>& argv,
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
 
+    const auto givenByTheTest = [&env](std::string_view entry) {
+        return std::any_of(env.begin(), env.end(),
+                           [entry](const auto& own) { return entry.starts_with(own.first + "="); });
+    };
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e)
-        envStrings.emplace_back(*e);
+        if (TakenFromOutside(*e) && !givenByTheTest(*e))
+            envStrings.emplace_back(*e);
     for (const auto& [name, value] : env)
         envStrings.push_back(name + "=" + value);
     std::vector<char*> envp;

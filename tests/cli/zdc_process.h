@@ -20,12 +20,15 @@ struct ZdcRun {
     std::vector<std::string> ErrLines() const;
 };
 
-// env: extra NAME=VALUE entries on top of the test's own environment.
+// env: the run's own NAME=VALUE entries. Apart from the host's PATH, locale, temporary
+// folder and sanitizer settings they are the whole environment: a variable the test does
+// not give (ZDC_PASSWORD among them) is unset, whatever the suite was started with.
 ZdcRun RunZdc(const std::vector<std::string>& args,
               const std::vector<std::pair<std::string, std::string>>& env = {},
               std::chrono::seconds limit = kHangLimit);
 
-// Runs a shell command line; for pipelines such as "zdc info --json f | jq ...".
+// Runs a shell command line, in the same environment as RunZdc without entries of its own;
+// for pipelines such as "zdc info --json f | jq ...".
 ZdcRun RunShell(const std::string& commandLine);
 
 // The path of the zdc binary under test.

@@ -269,6 +269,7 @@ TEST(DataTablesWalk, RandomImagesNeverCrash) {
         const Bytes stripped = StripDataTables(image);
         EXPECT_LE(stripped.size(), image.size());
         EXPECT_TRUE(std::equal(stripped.begin(), stripped.end(), image.begin()));
+        // Refused or cut, either is right for random bytes; it must only come back.
         (void)CutApplication(image, round % 2 == 0, round % 3 == 0, "random");
     }
 }

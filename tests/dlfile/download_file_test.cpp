@@ -136,7 +136,7 @@ TEST_P(OpenBadFile, IsRefusedNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenBadFile,
     ::testing::Values(BadFileCase{"Missing", nullptr, ErrorCode::NotFound, "not found"},
-                      BadFileCase{"Empty", "", ErrorCode::NotFound, "empty"},
+                      BadFileCase{"Empty", "", ErrorCode::EmptyFile, "empty"},
                       BadFileCase{"Garbage", "this is no download file at all",
                                   ErrorCode::BadContainer, "not a usable download file"}),
     [](const auto& p) { return std::string(p.param.name); });

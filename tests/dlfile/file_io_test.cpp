@@ -73,19 +73,27 @@ TEST_F(FileIoTest, ReadWholeFileReportsMissingAndOversizedFiles) {
     EXPECT_EQ(tooBig.error().code, ErrorCode::ReadFailed);
 }
 
-TEST_F(FileIoTest, ReadFileBytesLeavesDestinationAloneForMissingOrEmptyFiles) {
-    Bytes dest = {7};
-    EXPECT_EQ(ReadFileBytes(dir_ / "none.bin", dest), 0u);
-    EXPECT_EQ(ReadFileBytes(Put("empty.bin", {}), dest), 0u);
-    EXPECT_EQ(dest, Bytes{7});
-    EXPECT_EQ(ReadFileBytes(Put("two.bin", {4, 5}), dest), 2u);
-    EXPECT_EQ(dest, (Bytes{4, 5}));
+// Missing, empty and unreadable are three outcomes a caller tells apart.
+TEST_F(FileIoTest, ReadNonEmptyFileNamesWhyItGaveNothing) {
+    auto two = ReadNonEmptyFile(Put("two.bin", {4, 5}));
+    ASSERT_TRUE(two) << two.error().message;
+    EXPECT_EQ(*two, (Bytes{4, 5}));
 
-    Bytes all = {7};
-    EXPECT_EQ(ReadFileBytesAll(dir_ / "none.bin", all), 0u);
-    EXPECT_EQ(all, Bytes{7});
-    EXPECT_EQ(ReadFileBytesAll(dir_ / "empty.bin", all), 0u);
-    EXPECT_TRUE(all.empty());
+    const struct {
+        fs::path path;
+        ErrorCode code;
+    } kCases[] = {
+        {dir_ / "none.bin", ErrorCode::NotFound},
+        {Put("empty.bin", {}), ErrorCode::EmptyFile},
+        {dir_, ErrorCode::ReadFailed},
+    };
+    for (const auto& c : kCases) {
+        auto read = ReadNonEmptyFile(c.path);
+        ASSERT_FALSE(read) << c.path;
+        EXPECT_EQ(read.error().code, c.code) << c.path;
+        EXPECT_NE(read.error().message.find(c.path.string()), std::string::npos)
+            << read.error().message;
+    }
 }
 
 TEST_F(FileIoTest, VariantRoundTrip) {
@@ -138,6 +146,7 @@ TEST_F(FileIoTest, ReadersRefuseWhatIsNotARegularFileAtOnce) {
     const std::pair<const char*, std::function<Error(const fs::path&)>> kReaders[] = {
         {"ReadWholeFile", [](const fs::path& p) { return ReadWholeFile(p).error(); }},
         {"ReadFileVariant", [](const fs::path& p) { return ReadFileVariant(p).error(); }},
+        {"ReadNonEmptyFile", [](const fs::path& p) { return ReadNonEmptyFile(p).error(); }},
     };
     for (const auto& [name, read] : kReaders) {
         Error error{ErrorCode::InvalidArgument, {}};
@@ -151,9 +160,6 @@ TEST_F(FileIoTest, ReadersRefuseWhatIsNotARegularFileAtOnce) {
         const Error device = read("/dev/zero");
         EXPECT_NE(device.message.find("a device, not a file"), std::string::npos) << device.message;
     }
-    Bytes dest = {1};
-    EXPECT_EQ(ReadFileBytes("/dev/zero", dest), 0u);
-    EXPECT_EQ(dest, Bytes{1});
 }
 
 TEST_F(FileIoTest, ReadFileVariantOfMissingFileIsNotFound) {
@@ -220,6 +226,7 @@ TEST_F(FileIoTest, KilledWriteLeavesNoTemporaryFileBehind) {
     if (child == 0) {
         rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+        // The size limit kills the child mid-write: there is no result to look at.
         (void)WriteFileBytes(target, Bytes(1 << 20, 0xCD));
         ::_exit(0);
     }

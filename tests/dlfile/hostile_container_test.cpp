@@ -149,6 +149,8 @@ std::string CodeName(ErrorCode code) {
         return "BadStream";
     case ErrorCode::TooLarge:
         return "TooLarge";
+    case ErrorCode::OutOfMemory:
+        return "OutOfMemory";
     default:
         return "code " + std::to_string(static_cast<int>(code));
     }
@@ -229,6 +231,25 @@ TEST(HostileDownloadFile, GenericUnpackerTakesAnyContent) {
         WriteU64(longer.data() + 8, size + 1);
         EXPECT_FALSE(Unpack(longer, "")) << size;
     }
+}
+
+// Data that does unpack, but not within the memory the process may have: the reader says
+// so and does not call the data damaged or too large.
+TEST(HostileDownloadFile, UnpackingBeyondTheMemoryAtHandIsOutOfMemory) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator ends the process instead of failing the request";
+#endif
+    constexpr std::uint64_t kSize = 256u << 20;
+    const Bytes packed = Plain(ZeroFrame(kSize), kSize);
+    const std::string said = RunBounded(
+        [&] {
+            auto unpacked = Unpack(packed, "");
+            if (unpacked)
+                return std::string("unpacked");
+            return CodeName(unpacked.error().code) + ": " + unpacked.error().message;
+        },
+        48, 5);
+    EXPECT_EQ(said, "OutOfMemory: Not enough memory to unpack the data.");
 }
 
 // A sound header of a stream whose sections lie within the declared length lets the

@@ -255,6 +255,22 @@ TEST(BuildStream, MiscFilesPerFamily) {
     EXPECT_TRUE(SectionOf(s4, kZil).empty());
 }
 
+// An empty ZPT or ZIL file of the program leaves its section empty without a word; one that
+// is there but cannot be read is reported, so that no file is made without it.
+TEST(BuildStream, MiscFileThatCannotBeReadIsReportedAnEmptyOneIsNot) {
+    TempDir dir;
+    FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
+    const std::filesystem::path folder = d.programDir / "MISC_Q870";
+    WriteFile(folder / "list.zil", Bytes{});
+    std::filesystem::resize_file(folder / "panel.zpt", kMaxInputFileSize + 1); // sparse
+    Result<BuildResult> r = BuildStream(d.project, d.programDir);
+    ASSERT_TRUE(r) << r.error().message;
+    ASSERT_EQ(r->skipped.size(), 1u);
+    EXPECT_EQ(r->skipped[0].slot, "ZPT");
+    EXPECT_EQ(r->skipped[0].path, (folder / "panel.zpt").string());
+    EXPECT_EQ(r->skipped[0].reason.rfind("cannot be read", 0), 0u) << r->skipped[0].reason;
+}
+
 // --- application rules
 
 TEST(BuildStream, EnhancedApplicationIsCutWhenNotEverythingIsKept) {

@@ -166,16 +166,6 @@ fs::path MakeMiscFolder(const fs::path& programDir, std::string_view folderName,
     return folder;
 }
 
-namespace {
-
-Bytes ReadBack(const fs::path& path) {
-    Bytes bytes;
-    ReadFileBytesAll(path, bytes);
-    return bytes;
-}
-
-} // namespace
-
 FullDesign MakeFullDesign(std::int32_t plcType, const fs::path& root) {
     FullDesign d;
     clsProject& p = d.project;
@@ -235,11 +225,11 @@ FullDesign MakeFullDesign(std::int32_t plcType, const fs::path& root) {
         const fs::path folder = MakeMiscFolder(
             d.programDir, rule.folder, {"Fonts_A.ZFT", "later.zft", "panel.zpt", "list.zil"});
         if (rule.fonts == MiscFonts::Taken)
-            d.miscFonts = ReadBack(folder / "Fonts_A.ZFT");
+            d.miscFonts = ReadFileOrFail(folder / "Fonts_A.ZFT");
         if (rule.zpt)
-            d.zpt = ReadBack(folder / "panel.zpt");
+            d.zpt = ReadFileOrFail(folder / "panel.zpt");
         if (rule.zil)
-            d.zil = ReadBack(folder / "list.zil");
+            d.zil = ReadFileOrFail(folder / "list.zil");
     }
 
     p.DT_FileName = "C:\\Data\\tables.dt";
@@ -308,6 +298,12 @@ Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections,
         edit(std::span<std::uint8_t>(stream.data(), headerSize));
     ResealHeader(stream);
     return stream;
+}
+
+Bytes ReadFileOrFail(const fs::path& path) {
+    Result<Bytes> bytes = ReadWholeFile(path);
+    EXPECT_TRUE(bytes) << bytes.error().message;
+    return bytes ? std::move(bytes).value() : Bytes{};
 }
 
 Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir) {

@@ -38,6 +38,8 @@ private:
 // Writes the file whole (creating its folder); returns the path.
 std::filesystem::path WriteFile(const std::filesystem::path& path, ByteView bytes);
 std::filesystem::path WriteFile(const std::filesystem::path& path, std::string_view text);
+// The file's bytes; a file that cannot be read fails the test and gives nothing.
+Bytes ReadFileOrFail(const std::filesystem::path& path);
 
 Bytes ToBytes(std::string_view text);
 // n bytes of a pattern that depends on seed, so different files never look alike.
