@@ -8,6 +8,7 @@
 #include "dlfile/stream_sections.h"
 #include "file_report.h"
 #include "key_files.h"
+#include "section_copier.h"
 #include "signing/minisign_signature.h"
 
 #include <cstdio>
@@ -85,13 +86,19 @@ struct ContentsCheck {
 
 ContentsCheck CheckContents(const fs::path& file) {
     ContentsCheck check;
-    auto stream = ReadDownloadFile(file);
+    // The sections that the design check reads are copied on another core as the stream is
+    // unpacked; the helper stops before any stream it reads goes away.
+    SectionCopier copier;
+    auto stream = ReadDownloadFile(
+        file, [&](ByteView soFar, std::size_t length) { copier.Follow(soFar, length); });
     if (!stream) {
         check.problem = "does not unpack: " + stream.error().message;
         return check;
     }
     check.streamLength = stream->size();
     auto layout = ReadStreamLayout(*stream);
+    if (!layout || !layout->ChecksumHolds())
+        copier.Abandon();
     if (!layout) {
         check.problem = file.string() + ": inner stream does not decode: " + layout.error().message;
         return check;
@@ -104,6 +111,7 @@ ContentsCheck CheckContents(const fs::path& file) {
                         std::to_string(layout->headerLength) + "-byte header";
         return check;
     }
+    SectionCopies copies = copier.Finish(*stream, *layout);
     auto opened = InspectStream(std::move(stream).value(), 0);
     if (!opened) {
         check.problem = file.string() + ": inner stream does not decode: " + opened.error().message;
@@ -118,7 +126,7 @@ ContentsCheck CheckContents(const fs::path& file) {
         return check;
     }
     // What extract writes must make again, or the user hears why not before relying on it.
-    if (auto why = WhyNotMadeAgain(*opened))
+    if (auto why = WhyNotMadeAgain(*opened, &copies))
         check.note = *why;
     check.ok = true;
     return check;
