@@ -154,6 +154,8 @@ std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
             if (copy.size() == s.length())
                 return std::move(copy);
         }
+        if (s.end > file.stream.size())
+            return MakeError(ErrorCode::NotFound, "File not found: \"" + path + "\".");
         const ByteView bytes = ByteView(file.stream).subspan(s.start, s.length());
         return Bytes(bytes.begin(), bytes.end());
     };

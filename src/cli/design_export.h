@@ -23,8 +23,8 @@ std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout&
 
 // Why zdc make would refuse the design extract writes for this file (its message), or
 // nothing when it would take it. The design is read as make reads it, its sections from
-// the file itself; a section copied out already (copies, where its length matches) is
-// taken instead of being copied again.
+// the file itself; a section held apart already (copies, where its length matches) is
+// taken instead of being copied out of the stream.
 std::optional<std::string>
 WhyNotMadeAgain(const OpenedFile& file, std::array<Bytes, kStreamSectionCount>* copies = nullptr);
 

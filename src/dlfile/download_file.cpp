@@ -127,13 +127,6 @@ Result<Bytes> Unpack(const std::filesystem::path& path, const CheckedFrame& chec
     return unpacked;
 }
 
-// The sections of the stream as the design keeps them, each unpacked straight into its
-// own buffer, so that none is copied after the unpacking.
-struct StreamParts {
-    Bytes prefix; // everything before the first section
-    std::array<Bytes, kStreamSectionCount> contents;
-};
-
 Result<StreamParts> UnpackParts(const std::filesystem::path& path, const CheckedFrame& checked,
                                 const StreamLayout& layout, const ProgressFn& progress) {
     // Later sections are set aside on another core while earlier ones are unpacked.
@@ -162,9 +155,23 @@ Result<StreamParts> UnpackParts(const std::filesystem::path& path, const Checked
         return Refused(path, unpacked.error());
     }
     StreamParts parts;
+    parts.layout = layout;
     parts.prefix = buffers.Take(0);
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         parts.contents[i] = buffers.Take(i + 1);
+    return parts;
+}
+
+// A stream unpacked whole, cut as UnpackParts cuts it.
+StreamParts CutIntoParts(const Bytes& stream, const StreamLayout& layout) {
+    StreamParts parts;
+    parts.layout = layout;
+    const auto at = [&](std::size_t offset) {
+        return stream.begin() + static_cast<std::ptrdiff_t>(offset);
+    };
+    parts.prefix.assign(stream.begin(), at(layout.sections[0].start));
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        parts.contents[i].assign(at(layout.sections[i].start), at(layout.sections[i].end));
     return parts;
 }
 
@@ -182,10 +189,8 @@ Result<Bytes> ReadDownloadFile(const std::filesystem::path& path, const Unpacked
     return Unpack(path, *checked, onUnpacked, &room);
 }
 
-Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
-                              const ProgressFn& progress) {
-    if (!ReportProgress(progress, ProgressStep::Reading, 0))
-        return Cancelled();
+Result<StreamParts> ReadDownloadFileParts(const std::filesystem::path& path,
+                                          const ProgressFn& progress) {
     auto checked = OpenFileContainer(path);
     if (!checked)
         return checked.error();
@@ -195,34 +200,39 @@ Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& pro
     auto layout = ReadStreamLayout(*head, checked->length);
     if (!layout)
         return Refused(path, layout.error());
-
-    Result<void> loaded;
     if (LengthIsPlausible(*checked)) {
         auto parts = UnpackParts(path, *checked, *layout, progress);
-        if (!parts)
-            return parts.error();
-        if (!ReportProgress(progress, ProgressStep::Decoding, 0))
-            return Cancelled();
-        project.Reset();
-        loaded = LoadStreamParts(project, *head, parts->prefix, std::move(parts->contents));
-    } else {
-        // A length the frame cannot vouch for is unpacked as it really grows.
-        bool stop = false;
-        auto stream = Unpack(path, *checked, [&](ByteView soFar, std::size_t length) {
-            if (!stop && length > 0)
-                stop = !ReportProgress(progress, ProgressStep::Unpacking,
-                                       static_cast<double>(soFar.size()) /
-                                           static_cast<double>(length));
-        });
-        if (stop)
-            return Cancelled();
-        if (!stream)
-            return stream.error();
-        if (!ReportProgress(progress, ProgressStep::Decoding, 0))
-            return Cancelled();
-        project.Reset();
-        loaded = LoadStream(project, *stream);
+        if (parts)
+            parts->head = std::move(head).value();
+        return parts;
     }
+    // A length the frame cannot vouch for is unpacked as it really grows.
+    bool stop = false;
+    auto stream = Unpack(path, *checked, [&](ByteView soFar, std::size_t length) {
+        if (!stop && length > 0)
+            stop = !ReportProgress(progress, ProgressStep::Unpacking,
+                                   static_cast<double>(soFar.size()) / static_cast<double>(length));
+    });
+    if (stop)
+        return Cancelled();
+    if (!stream)
+        return stream.error();
+    StreamParts parts = CutIntoParts(*stream, *layout);
+    parts.head = std::move(head).value();
+    return parts;
+}
+
+Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
+                              const ProgressFn& progress) {
+    if (!ReportProgress(progress, ProgressStep::Reading, 0))
+        return Cancelled();
+    auto parts = ReadDownloadFileParts(path, progress);
+    if (!parts)
+        return parts.error();
+    if (!ReportProgress(progress, ProgressStep::Decoding, 0))
+        return Cancelled();
+    project.Reset();
+    auto loaded = LoadStreamParts(project, parts->head, parts->prefix, std::move(parts->contents));
     ReportProgress(progress, ProgressStep::Decoding, 1);
     return loaded;
 }

@@ -171,37 +171,74 @@ Result<void> LoadStream(clsProject& project, ByteView stream) {
     return {};
 }
 
+namespace {
+
+// The small sections a report shows; the files' contents stay where they are.
+bool ReportedWhole(StreamSectionId id) {
+    return id == StreamSectionId::EthFavorites || id == StreamSectionId::AllowedPlcIds;
+}
+
+// The layout of a stream in parts, checked as LoadStream checks the whole, and the parts
+// checked against it.
+Result<StreamLayout> PartsLayout(ByteView head, ByteView prefix,
+                                 const std::array<std::size_t, kStreamSectionCount>& lengths) {
+    std::uint64_t length = prefix.size();
+    for (std::size_t n : lengths)
+        length += n;
+    Result<StreamLayout> map = ReadStreamLayout(head, length, ChecksumRule::Require);
+    if (!map)
+        return map.error();
+    bool match = prefix.size() == map->commSettingsPos + kCommSettingsSize;
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        match = match && lengths[i] == map->sections[i].length();
+    if (!match)
+        return MakeError(ErrorCode::InvalidArgument,
+                         "The parts of the stream do not match its header.");
+    return map;
+}
+
+std::array<std::size_t, kStreamSectionCount>
+Lengths(const std::array<Bytes, kStreamSectionCount>& contents) {
+    std::array<std::size_t, kStreamSectionCount> lengths{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        lengths[i] = contents[i].size();
+    return lengths;
+}
+
+} // namespace
+
 Result<void> LoadStreamFields(clsProject& project, ByteView stream) {
     Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
     if (!map)
         return map.error();
     Decode(project, stream, stream.data() + map->commSettingsPos, *map,
            SectionView(stream, *map, StreamSectionId::Application), [&](std::size_t i) {
-               const StreamSectionId id = map->sections[i].id;
-               const bool small =
-                   id == StreamSectionId::EthFavorites || id == StreamSectionId::AllowedPlcIds;
-               return small ? Slice(stream, map->sections[i]) : Bytes();
+               return ReportedWhole(map->sections[i].id) ? Slice(stream, map->sections[i])
+                                                         : Bytes();
            });
+    return {};
+}
+
+Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
+                              const std::array<Bytes, kStreamSectionCount>& contents) {
+    Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
+    if (!map)
+        return map.error();
+    if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
+        return taken.error();
+    const auto app = static_cast<std::size_t>(StreamSectionId::Application);
+    Decode(
+        project, head, prefix.data() + map->commSettingsPos, *map, contents[app],
+        [&](std::size_t i) { return ReportedWhole(map->sections[i].id) ? contents[i] : Bytes(); });
     return {};
 }
 
 Result<void> LoadStreamParts(clsProject& project, ByteView head, ByteView prefix,
                              std::array<Bytes, kStreamSectionCount> contents) {
-    std::uint64_t length = prefix.size();
-    for (const Bytes& c : contents)
-        length += c.size();
-    Result<StreamLayout> map = ReadStreamLayout(head, length, ChecksumRule::Require);
+    Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
     if (!map)
         return map.error();
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        if (contents[i].size() != map->sections[i].length())
-            return MakeError(ErrorCode::InvalidArgument,
-                             "The parts of the stream do not match its header.");
-    if (prefix.size() != map->commSettingsPos + kCommSettingsSize)
-        return MakeError(ErrorCode::InvalidArgument,
-                         "The parts of the stream do not match its header.");
-    auto taken = CheckAndTakeHeader(project, head, length);
-    if (!taken)
+    if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
         return taken.error();
     const auto app = static_cast<std::size_t>(StreamSectionId::Application);
     Decode(project, head, prefix.data() + map->commSettingsPos, *map, contents[app],

@@ -19,6 +19,9 @@ Result<void> LoadStream(clsProject& project, ByteView stream);
 // The same, but the contents of the files (application, O/S, boot, binary library, ZPT,
 // fonts, ZIL) stay out of the design: for reports that read them from the stream itself.
 Result<void> LoadStreamFields(clsProject& project, ByteView stream);
+// The same for a stream in parts, as LoadStreamParts takes them.
+Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
+                              const std::array<Bytes, kStreamSectionCount>& contents);
 // The same as LoadStream for a stream unpacked in parts, each section straight into the
 // buffer the design keeps: head holds at least the stream's first bytes up to the end of
 // its header, prefix everything before the first section, contents each section in

@@ -316,16 +316,21 @@ TEST_P(DecodedAlike, PartsAndFieldsGiveTheDesignOfTheWholeStream) {
     EXPECT_EQ(fromParts.ZilData(), whole.ZilData());
     EXPECT_EQ(fromParts.AllowedPlcIds(), whole.AllowedPlcIds());
 
-    // Reported only: every field and the small sections, none of the files' contents.
-    clsProject fields;
-    ASSERT_TRUE(LoadStreamFields(fields, stream));
-    ExpectSameDesign(whole, fields);
-    EXPECT_EQ(fields.FileHeader(), whole.FileHeader());
-    EXPECT_EQ(fields.EthFavorites(), whole.EthFavorites());
-    EXPECT_EQ(fields.AllowedPlcIds(), whole.AllowedPlcIds());
-    EXPECT_TRUE(fields.AppData().empty());
-    EXPECT_TRUE(fields.OsData().empty());
-    EXPECT_TRUE(fields.ZilData().empty());
+    // Reported only, from the whole stream or from its parts: every field and the small
+    // sections, none of the files' contents.
+    const Parts again = CutIntoParts(stream);
+    clsProject fromWhole, fromTheParts;
+    ASSERT_TRUE(LoadStreamFields(fromWhole, stream));
+    ASSERT_TRUE(LoadStreamFields(fromTheParts, again.head, again.prefix, again.contents));
+    for (const clsProject* fields : {&fromWhole, &fromTheParts}) {
+        ExpectSameDesign(whole, *fields);
+        EXPECT_EQ(fields->FileHeader(), whole.FileHeader());
+        EXPECT_EQ(fields->EthFavorites(), whole.EthFavorites());
+        EXPECT_EQ(fields->AllowedPlcIds(), whole.AllowedPlcIds());
+        EXPECT_TRUE(fields->AppData().empty());
+        EXPECT_TRUE(fields->OsData().empty());
+        EXPECT_TRUE(fields->ZilData().empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
