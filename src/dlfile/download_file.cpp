@@ -129,16 +129,19 @@ Result<Bytes> Unpack(const std::filesystem::path& path, const CheckedFrame& chec
 
 Result<StreamParts> UnpackParts(const std::filesystem::path& path, const CheckedFrame& checked,
                                 const StreamLayout& layout, const ProgressFn& progress) {
-    // Later sections are set aside on another core while earlier ones are unpacked.
+    // Later sections are set aside on another core while earlier ones are unpacked, from
+    // the moment the frame has shown that it is one whole frame of the declared length.
     std::vector<std::size_t> sizes{layout.commSettingsPos + kCommSettingsSize};
     for (const StreamSection& s : layout.sections)
         sizes.push_back(s.length());
-    BuffersAhead buffers(std::move(sizes));
+    std::optional<BuffersAhead> ahead;
     const double length = static_cast<double>(checked.length);
     auto unpacked = DecompressInto(
         checked, kStreamSectionCount + 1,
         [&](std::size_t i) -> Result<std::span<std::uint8_t>> {
-            if (auto room = buffers.Wait(i))
+            if (!ahead)
+                ahead.emplace(std::move(sizes));
+            if (auto room = ahead->Wait(i))
                 return *room;
             return MakeError(ErrorCode::TooLarge,
                              "Not enough memory to open " + Quoted(path) + ".");
@@ -156,9 +159,9 @@ Result<StreamParts> UnpackParts(const std::filesystem::path& path, const Checked
     }
     StreamParts parts;
     parts.layout = layout;
-    parts.prefix = buffers.Take(0);
+    parts.prefix = ahead->Take(0);
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        parts.contents[i] = buffers.Take(i + 1);
+        parts.contents[i] = ahead->Take(i + 1);
     return parts;
 }
 

@@ -62,6 +62,9 @@ constexpr std::size_t kDigestSize = 32;
 // frame really decompresses instead of trusting the declared size up front.
 constexpr std::uint64_t kTrustedSize = 32ull << 20;
 constexpr std::uint64_t kTrustedRatio = 1024;
+// Room is set aside before a container is opened only for lengths within this ratio of its
+// size, so that a forged header costs no more than reading a real file of that size.
+constexpr std::uint64_t kVouchedRatio = 16;
 
 // BLAKE2b personalisation strings (16 bytes, zero padded) keep the derivations apart.
 using Personal = std::array<std::uint8_t, crypto_generichash_blake2b_PERSONALBYTES>;
@@ -657,7 +660,7 @@ std::optional<std::uint64_t> VouchedLength(ByteView packed) {
     const std::size_t overhead = sealed ? kSealedHeaderSize + kTagSize : kPlainHeaderSize;
     const std::uint64_t declared = ReadU64(packed.data() + kOffLength);
     if (packed.size() < overhead || declared > kMaxUnpackedSize ||
-        !Plausible(packed.size() - overhead, declared))
+        declared / kVouchedRatio > packed.size())
         return std::nullopt;
     return declared;
 }

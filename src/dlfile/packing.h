@@ -84,9 +84,10 @@ struct DecompressOptions {
     std::function<Bytes()> room;
 };
 
-// The unpacked length a container declares, when its size vouches for it (as for
-// LengthIsPlausible), read from its header alone: room can be set aside for the result
-// while the container is still being opened.
+// The unpacked length a container declares, read from its header alone, when it is small
+// enough next to the container's size (16 times at most) that room for the result can be
+// set aside while the container is still being opened: a forged header then costs no more
+// than a real file of that size.
 std::optional<std::uint64_t> VouchedLength(ByteView packed);
 
 // The unpacked bytes, exactly the declared length. Memory grows only with what the frame

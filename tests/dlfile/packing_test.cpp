@@ -276,6 +276,10 @@ TEST(VouchedLength, OnlyWhatTheContainerCanHold) {
     Bytes forged = *packed;
     SetU64(forged, 8, 1ull << 30); // a gigabyte from a few kilobytes
     EXPECT_EQ(VouchedLength(forged), std::nullopt);
+    SetU64(forged, 8, 16 * forged.size()); // the most a container of this size vouches for
+    EXPECT_EQ(VouchedLength(forged), std::optional<std::uint64_t>(16 * forged.size()));
+    SetU64(forged, 8, 16 * forged.size() + 16);
+    EXPECT_EQ(VouchedLength(forged), std::nullopt);
     SetU64(forged, 8, kMaxUnpackedSize + 1);
     EXPECT_EQ(VouchedLength(forged), std::nullopt);
     EXPECT_EQ(VouchedLength(ByteView(packed->data(), 15)), std::nullopt);
