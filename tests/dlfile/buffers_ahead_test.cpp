@@ -29,11 +29,11 @@ TEST(BuffersAhead, MakesZeroFilledBuffersOfTheSizesInOrder) {
 // More than any machine can give: that buffer is refused, the ones before it stay usable,
 // and a caller that stops early leaves nothing running.
 TEST(BuffersAhead, ABufferThatCannotBeMadeIsRefused) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer stops at an allocation this large";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers stop at an allocation this large";
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the address sanitizer stops at an allocation this large";
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers stop at an allocation this large";
 #endif
 #endif
     BuffersAhead buffers({64, std::size_t{1} << 50, 64});
