@@ -135,22 +135,29 @@ std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout&
     return files;
 }
 
-std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file) {
+std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
+                                           std::array<Bytes, kStreamSectionCount>* copies) {
     const auto sectionFiles = ExtractedSectionFiles(file.layout);
     // A folder that is never touched: every name the design gives resolves inside it and
     // is answered from the stream.
     const std::filesystem::path folder = "/nonexistent/zdc-extract";
-    std::map<std::string, ByteView> contents;
-    for (const auto& [id, name] : sectionFiles) {
-        const StreamSection& s = file.layout.Section(id);
-        contents[(folder / name).lexically_normal().string()] =
-            ByteView(file.stream).subspan(s.start, s.length());
-    }
+    std::map<std::string, StreamSectionId> contents;
+    for (const auto& [id, name] : sectionFiles)
+        contents[(folder / name).lexically_normal().string()] = id;
     const auto read = [&](const std::string& path) -> Result<Bytes> {
         const auto it = contents.find(path);
         if (it == contents.end())
             return MakeError(ErrorCode::NotFound, "File not found: \"" + path + "\".");
-        return Bytes(it->second.begin(), it->second.end());
+        const StreamSection& s = file.layout.Section(it->second);
+        if (copies != nullptr) {
+            Bytes& copy = (*copies)[static_cast<std::size_t>(it->second)];
+            if (copy.size() == s.length())
+                return std::move(copy);
+        }
+        if (s.end > file.stream.size())
+            return MakeError(ErrorCode::NotFound, "File not found: \"" + path + "\".");
+        const ByteView bytes = ByteView(file.stream).subspan(s.start, s.length());
+        return Bytes(bytes.begin(), bytes.end());
     };
     auto made = DesignFromJson(nlohmann::json::parse(ExportDesign(file, sectionFiles).dump()),
                                folder, read);

@@ -5,6 +5,7 @@
 #include "dlfile/stream_sections.h"
 #include "file_report.h"
 
+#include <array>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,7 +23,9 @@ std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout&
 
 // Why zdc make would refuse the design extract writes for this file (its message), or
 // nothing when it would take it. The design is read as make reads it, its sections from
-// the file itself.
-std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file);
+// the file itself; a section held apart already (copies, where its length matches) is
+// taken instead of being copied out of the stream.
+std::optional<std::string>
+WhyNotMadeAgain(const OpenedFile& file, std::array<Bytes, kStreamSectionCount>* copies = nullptr);
 
 } // namespace kvr::cli

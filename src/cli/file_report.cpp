@@ -89,10 +89,10 @@ Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
     file.project.Reset();
     Result<void> loaded;
     if (file.layout.ChecksumHolds()) {
-        loaded = LoadStream(file.project, file.stream);
+        loaded = LoadStreamFields(file.project, file.stream);
     } else {
         const Bytes repaired = WithHeaderChecksumRepaired(file.stream, file.layout.headerLength);
-        loaded = LoadStream(file.project, repaired);
+        loaded = LoadStreamFields(file.project, repaired);
         // The design keeps the header as the file has it.
         FileHeaderBytes header = StartingHeader(file.project);
         std::copy_n(file.stream.begin(), 4, header.begin());

@@ -19,7 +19,9 @@ struct OpenedFile {
     std::uintmax_t fileSize = 0;
     Bytes stream; // the inner stream
     StreamLayout layout;
-    clsProject project; // the design as the file holds it
+    // The design as the file holds it, but for the contents of its files: those are read
+    // from stream, where layout places them.
+    clsProject project;
     // SHA-256 of the stream and of each section in layout order, taken while unpacking.
     std::string contentId;
     std::array<std::string, kStreamSectionCount> sectionHashes;

@@ -55,42 +55,6 @@ struct StreamHasher::Contexts {
     std::optional<StreamLayout> layout; // as the sections helper found it
 };
 
-StreamHasher::Follower::Follower(std::function<std::size_t(std::size_t, std::size_t)> work)
-    : work_(std::move(work)), thread_([this] { Run(); }) {}
-
-StreamHasher::Follower::~Follower() {
-    Publish(available_.load(), true);
-    Join();
-}
-
-void StreamHasher::Follower::Publish(std::size_t available, bool last) {
-    available_.store(available, std::memory_order_release);
-    if (last)
-        last_.store(true, std::memory_order_release);
-    signal_.fetch_add(1, std::memory_order_release);
-    signal_.notify_one();
-}
-
-void StreamHasher::Follower::Join() {
-    if (thread_.joinable())
-        thread_.join();
-}
-
-void StreamHasher::Follower::Run() {
-    std::size_t done = 0;
-    for (;;) {
-        // The signal is read first, so that a publication after it ends the wait below.
-        const unsigned seen = signal_.load(std::memory_order_acquire);
-        const bool last = last_.load(std::memory_order_acquire);
-        const std::size_t available = available_.load(std::memory_order_acquire);
-        if (available > done)
-            done = work_(done, available);
-        if (last)
-            return;
-        signal_.wait(seen, std::memory_order_acquire);
-    }
-}
-
 StreamHasher::StreamHasher() : contexts_(std::make_unique<Contexts>()) {}
 
 StreamHasher::~StreamHasher() {
@@ -131,9 +95,9 @@ void StreamHasher::Follow(ByteView soFar, std::size_t length) {
         base_ = soFar.data();
         length_ = length;
         try {
-            content_ = std::make_unique<Follower>(
+            content_ = std::make_unique<StreamFollower>(
                 [this](std::size_t from, std::size_t to) { return HashContent(from, to); });
-            sections_ = std::make_unique<Follower>(
+            sections_ = std::make_unique<StreamFollower>(
                 [this](std::size_t from, std::size_t to) { return HashSections(from, to); });
         } catch (const std::system_error&) {
             content_.reset(); // no helper threads to be had: Finish hashes everything
@@ -173,9 +137,9 @@ void StreamHasher::Finish(ByteView stream, const StreamLayout& layout) {
 void StreamHasher::Abandon() {
     // A helper stops at once when told the end is what it already has.
     if (content_)
-        content_->Publish(0, true);
+        content_->Stop();
     if (sections_)
-        sections_->Publish(0, true);
+        sections_->Stop();
     content_.reset();
     sections_.reset();
 }

@@ -3,14 +3,12 @@
 
 #include "base/bytes.h"
 #include "dlfile/stream_sections.h"
+#include "stream_follower.h"
 
 #include <array>
-#include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace kvr::cli {
 
@@ -41,24 +39,6 @@ public:
     }
 
 private:
-    // One helper: runs work over every range of the stream as it becomes available.
-    class Follower {
-    public:
-        // work hashes [from, to) and returns how far it got.
-        explicit Follower(std::function<std::size_t(std::size_t from, std::size_t to)> work);
-        ~Follower();
-        void Publish(std::size_t available, bool last);
-        void Join();
-
-    private:
-        void Run();
-        std::function<std::size_t(std::size_t, std::size_t)> work_;
-        std::atomic<std::size_t> available_{0};
-        std::atomic<bool> last_{false};
-        std::atomic<unsigned> signal_{0};
-        std::thread thread_;
-    };
-
     std::size_t HashContent(std::size_t from, std::size_t to);
     std::size_t HashSections(std::size_t from, std::size_t to);
 
@@ -66,7 +46,7 @@ private:
     const std::uint8_t* base_ = nullptr;
     std::size_t length_ = 0;
     std::unique_ptr<Contexts> contexts_;
-    std::unique_ptr<Follower> content_, sections_;
+    std::unique_ptr<StreamFollower> content_, sections_;
     std::string contentId_;
     std::array<std::string, kStreamSectionCount> sectionHashes_{};
 };

@@ -4,9 +4,11 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "dlfile/progress.h"
+#include "dlfile/stream_sections.h"
 #include "dlfile/stream_writer.h"
 #include "project/project.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 
@@ -29,7 +31,19 @@ using UnpackedSoFar = std::function<void(ByteView soFar, std::size_t length)>;
 Result<Bytes> ReadDownloadFile(const std::filesystem::path& path,
                                const UnpackedSoFar& onUnpacked = {});
 
-// ReadDownloadFile, Reset, LoadStream. On failure the project may hold partial values.
+// The inner stream of a .ZDC file unpacked in parts: each section straight into a buffer
+// of its own, so that a design can keep it without a copy.
+struct StreamParts {
+    Bytes head;   // the first bytes, at least the header
+    Bytes prefix; // everything before the first section
+    std::array<Bytes, kStreamSectionCount> contents;
+    StreamLayout layout; // as the header places the sections, its checksum not yet required
+};
+// Errors as ReadDownloadFile's; progress hears of the unpacking and can stop it.
+Result<StreamParts> ReadDownloadFileParts(const std::filesystem::path& path,
+                                          const ProgressFn& progress = {});
+
+// ReadDownloadFileParts, Reset, LoadStreamParts. On failure the project may hold partial values.
 // progress as for MakeDownloadFile; a stop leaves the project as it was.
 Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
                               const ProgressFn& progress = {});

@@ -62,6 +62,9 @@ constexpr std::size_t kDigestSize = 32;
 // frame really decompresses instead of trusting the declared size up front.
 constexpr std::uint64_t kTrustedSize = 32ull << 20;
 constexpr std::uint64_t kTrustedRatio = 1024;
+// Room is set aside before a container is opened only for lengths within this ratio of its
+// size, so that a forged header costs no more than reading a real file of that size.
+constexpr std::uint64_t kVouchedRatio = 16;
 
 // BLAKE2b personalisation strings (16 bytes, zero padded) keep the derivations apart.
 using Personal = std::array<std::uint8_t, crypto_generichash_blake2b_PERSONALBYTES>;
@@ -211,11 +214,13 @@ private:
 // Straight into a result of the declared size, which never moves.
 Result<Bytes> DecompressWhole(ZSTD_DCtx* dctx, ByteView frame, std::size_t declared,
                               const DecompressOptions& options) {
-    Bytes out;
-    try {
-        out = FreshBytes(declared);
-    } catch (const std::bad_alloc&) {
-        return NoMemory();
+    Bytes out = options.room ? options.room() : Bytes();
+    if (out.size() != declared) {
+        try {
+            out = FreshBytes(declared);
+        } catch (const std::bad_alloc&) {
+            return NoMemory();
+        }
     }
     ReportedBytes reported(options);
     const bool stable = !ZSTD_isError(ZSTD_DCtx_setParameter(dctx, ZSTD_d_experimentalParam2, 1));
@@ -577,9 +582,30 @@ Result<Bytes> Decompress(const CheckedFrame& checked, const DecompressOptions& o
 Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
                             std::span<std::uint8_t> rest,
                             const std::function<bool(std::size_t restDone)>& onProgress) {
-    const ByteView frame = checked.Frame();
-    if (prefix.size() + rest.size() != checked.length)
+    const std::span<std::uint8_t> parts[] = {prefix, rest};
+    if (!onProgress)
+        return DecompressInto(checked, parts);
+    return DecompressInto(checked, parts, [&](std::size_t done) {
+        return done <= prefix.size() || onProgress(done - prefix.size());
+    });
+}
+
+Result<void> DecompressInto(const CheckedFrame& checked,
+                            std::span<const std::span<std::uint8_t>> parts,
+                            const std::function<bool(std::size_t done)>& onProgress) {
+    std::uint64_t total = 0;
+    for (const auto& part : parts)
+        total += part.size();
+    if (total != checked.length)
         return Bad("The packed data does not have the expected size.");
+    return DecompressInto(
+        checked, parts.size(),
+        [&](std::size_t i) -> Result<std::span<std::uint8_t>> { return parts[i]; }, onProgress);
+}
+
+Result<void> DecompressInto(const CheckedFrame& checked, std::size_t count, const PartSource& part,
+                            const std::function<bool(std::size_t done)>& onProgress) {
+    const ByteView frame = checked.Frame();
     if (auto ok = CheckFrame(frame, checked.length); !ok)
         return ok.error();
     ZSTD_DCtx* const dctx = DecompressionContext();
@@ -587,9 +613,12 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t>
         return NoMemory();
     ZSTD_inBuffer in{frame.data(), 0, 0};
     std::size_t r = 1;
-    const std::span<std::uint8_t> parts[] = {prefix, rest};
-    for (std::size_t p = 0; p < 2; ++p) {
-        ZSTD_outBuffer o{parts[p].data(), parts[p].size(), 0};
+    std::size_t before = 0; // bytes in the parts already filled
+    for (std::size_t i = 0; i < count; ++i) {
+        auto into = part(i);
+        if (!into)
+            return into.error();
+        ZSTD_outBuffer o{into->data(), into->size(), 0};
         while (o.pos < o.size) {
             if (in.pos == in.size) {
                 if (in.size == frame.size())
@@ -599,13 +628,14 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t>
             r = ZSTD_decompressStream(dctx, &o, &in);
             if (ZSTD_isError(r))
                 return Damaged(r);
-            if (p == 1 && onProgress && !onProgress(o.pos))
+            if (onProgress && !onProgress(before + o.pos))
                 return MakeError(ErrorCode::Cancelled, "Unpacking was stopped.");
             if (r == 0)
                 break;
         }
         if (o.pos < o.size)
             return Bad("The packed data is damaged: it ends early.");
+        before += o.size;
     }
     if (r != 0) {
         // All output is there; the frame's end (and its checksum) must follow.
@@ -619,6 +649,24 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t>
             return Bad("The packed data is damaged: it unpacks to more than declared.");
     }
     return {};
+}
+
+std::optional<std::uint64_t> VouchedLength(ByteView packed) {
+    if (packed.size() < kPlainHeaderSize ||
+        !std::equal(kMagic.begin(), kMagic.end(), packed.begin() + kOffMagic) ||
+        ReadU16(packed.data() + kOffVersion) != kFormatVersion)
+        return std::nullopt;
+    const bool sealed = (ReadU16(packed.data() + kOffFlags) & kFlagSealed) != 0;
+    const std::size_t overhead = sealed ? kSealedHeaderSize + kTagSize : kPlainHeaderSize;
+    const std::uint64_t declared = ReadU64(packed.data() + kOffLength);
+    if (packed.size() < overhead || declared > kMaxUnpackedSize ||
+        declared / kVouchedRatio > packed.size())
+        return std::nullopt;
+    return declared;
+}
+
+bool LengthIsPlausible(const CheckedFrame& checked) {
+    return Plausible(checked.size, checked.length);
 }
 
 Result<Bytes> DecompressHead(const CheckedFrame& checked, std::size_t n) {

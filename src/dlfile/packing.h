@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -78,7 +79,16 @@ struct DecompressOptions {
     // which stay where they are as they grow. When the data turns out damaged after some
     // was reported, it hears an empty view before those bytes go away.
     std::function<void(ByteView soFar)> onProgress;
+    // Hands over a buffer of the declared length set aside beforehand, or an empty one;
+    // used only when the frame vouches for the length.
+    std::function<Bytes()> room;
 };
+
+// The unpacked length a container declares, read from its header alone, when it is small
+// enough next to the container's size (16 times at most) that room for the result can be
+// set aside while the container is still being opened: a forged header then costs no more
+// than a real file of that size.
+std::optional<std::uint64_t> VouchedLength(ByteView packed);
 
 // The unpacked bytes, exactly the declared length. Memory grows only with what the frame
 // really gives, never past the declared length.
@@ -93,6 +103,21 @@ Result<Bytes> DecompressHead(const CheckedFrame& frame, std::size_t n);
 Result<void> DecompressInto(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
                             std::span<std::uint8_t> rest,
                             const std::function<bool(std::size_t restDone)>& onProgress = {});
+// The same into any number of parts, filled in order; onProgress hears how much of all
+// of them is written.
+Result<void> DecompressInto(const CheckedFrame& frame,
+                            std::span<const std::span<std::uint8_t>> parts,
+                            const std::function<bool(std::size_t done)>& onProgress = {});
+
+// The same with count parts that source hands out as the decompressor reaches them, so
+// that later ones can still be in the making; an error from source stops the unpacking.
+using PartSource = std::function<Result<std::span<std::uint8_t>>(std::size_t index)>;
+Result<void> DecompressInto(const CheckedFrame& frame, std::size_t count, const PartSource& source,
+                            const std::function<bool(std::size_t done)>& onProgress = {});
+
+// Whether the frame is large enough for the length its header declares: only then may a
+// reader set aside room for all of it before it is decompressed.
+bool LengthIsPlausible(const CheckedFrame& frame);
 
 // The wrappers the design commands and the writer use.
 Result<Bytes> PackStream(ByteView stream); // with DownloadPassword()

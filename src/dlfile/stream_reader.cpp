@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 
 namespace kvr {
 
@@ -23,7 +24,7 @@ Bytes Slice(ByteView stream, const StreamSection& s) {
 }
 
 // Whether the embedded application keeps its data tables, from the image itself.
-bool DerivedWithDataTables(std::int32_t family, const Bytes& app) {
+bool DerivedWithDataTables(std::int32_t family, ByteView app) {
     if (IsEnhancedFamily(family)) {
         // An image too short for its own header carries no sign of data tables.
         if (app.size() < app_image::kMinSizeWithUpload ||
@@ -36,8 +37,14 @@ bool DerivedWithDataTables(std::int32_t family, const Bytes& app) {
     return HasDataTables(app);
 }
 
-void Decode(clsProject& project, ByteView stream, const StreamLayout& map) {
-    const std::uint8_t* h = stream.data();
+// Section i's content as the design keeps it.
+using SectionContent = std::function<Bytes(std::size_t index)>;
+
+// header: at least the header's bytes; comm: the settings record; app: the application
+// section, from which the data-tables option is derived.
+void Decode(clsProject& project, ByteView header, const std::uint8_t* comm, const StreamLayout& map,
+            ByteView app, const SectionContent& content) {
+    const std::uint8_t* h = header.data();
     project.SetPlcType(h[kPlcType]);
     project.SyncRTC = h[kSyncRtc] != 0;
     project.DoNotSetComm = h[kDoNotSetComm] != 0;
@@ -51,7 +58,7 @@ void Decode(clsProject& project, ByteView stream, const StreamLayout& map) {
     }
     project.AfterDownloadPlcOp = h[kAfterDownloadOp];
 
-    auto field = [&](std::size_t at) { return FieldToText(stream.subspan(at, kNameFieldSize)); };
+    auto field = [&](std::size_t at) { return FieldToText(header.subspan(at, kNameFieldSize)); };
     project.AppFileName = field(kAppName);
     project.OsFileName = field(kOsName);
     project.BootFileName = field(kBootName);
@@ -60,15 +67,15 @@ void Decode(clsProject& project, ByteView stream, const StreamLayout& map) {
     project.DT_FileName = field(kDtName);
     project.OprndsFileName = field(kOprndsName);
 
-    project.SetCommSettings(CommSettings::FromBytes(h + map.commSettingsPos));
+    project.SetCommSettings(CommSettings::FromBytes(comm));
 
     for (const StreamSectionInfo& info : kStreamSections) {
         const StreamSection& s = map.Section(info.id);
         if (s.end <= s.start)
             continue;
-        (project.*info.fill)(Slice(stream, s));
+        (project.*info.fill)(content(IndexOf(info.id)));
         if (info.id == StreamSectionId::Application && map.version != kVersionD)
-            project.WithDataTables = DerivedWithDataTables(project.PlcType(), project.AppData());
+            project.WithDataTables = DerivedWithDataTables(project.PlcType(), app);
     }
 }
 
@@ -97,18 +104,111 @@ std::string FieldToText(ByteView field256) {
     return Cp1252ToUtf8(text);
 }
 
-Result<void> LoadStream(clsProject& project, ByteView stream) {
-    // Everything is checked before anything is copied: the design changes only for a
-    // stream that is whole.
-    Result<StreamLayout> map = ReadStreamLayout(stream, ChecksumRule::Require);
+namespace {
+
+ByteView SectionView(ByteView stream, const StreamLayout& map, StreamSectionId id) {
+    const StreamSection& s = map.Section(id);
+    return stream.subspan(s.start, s.length());
+}
+
+// Everything is checked before anything is copied: the design changes only for a stream
+// that is whole. 'd' and 'e' headers are shorter: the last bytes of the held header stay.
+Result<StreamLayout> CheckAndTakeHeader(clsProject& project, ByteView head,
+                                        std::uint64_t streamLength) {
+    Result<StreamLayout> map = ReadStreamLayout(head, streamLength, ChecksumRule::Require);
     if (!map)
         return map.error();
-    // 'd' and 'e' headers are shorter: the last bytes of the held header stay.
     FileHeaderBytes header = StartingHeader(project);
-    std::copy(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(map->headerLength),
+    std::copy(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(map->headerLength),
               header.begin());
     project.SetFileHeader(header);
-    Decode(project, stream, *map);
+    return map;
+}
+
+} // namespace
+
+Result<void> LoadStream(clsProject& project, ByteView stream) {
+    Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
+    if (!map)
+        return map.error();
+    Decode(project, stream, stream.data() + map->commSettingsPos, *map,
+           SectionView(stream, *map, StreamSectionId::Application),
+           [&](std::size_t i) { return Slice(stream, map->sections[i]); });
+    return {};
+}
+
+namespace {
+
+// The small sections a report shows; the files' contents stay where they are.
+bool ReportedWhole(StreamSectionId id) {
+    return id == StreamSectionId::EthFavorites || id == StreamSectionId::AllowedPlcIds;
+}
+
+// The layout of a stream in parts, checked as LoadStream checks the whole, and the parts
+// checked against it.
+Result<StreamLayout> PartsLayout(ByteView head, ByteView prefix,
+                                 const std::array<std::size_t, kStreamSectionCount>& lengths) {
+    std::uint64_t length = prefix.size();
+    for (std::size_t n : lengths)
+        length += n;
+    Result<StreamLayout> map = ReadStreamLayout(head, length, ChecksumRule::Require);
+    if (!map)
+        return map.error();
+    bool match = prefix.size() == map->commSettingsPos + kCommSettingsSize;
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        match = match && lengths[i] == map->sections[i].length();
+    if (!match)
+        return MakeError(ErrorCode::InvalidArgument,
+                         "The parts of the stream do not match its header.");
+    return map;
+}
+
+std::array<std::size_t, kStreamSectionCount>
+Lengths(const std::array<Bytes, kStreamSectionCount>& contents) {
+    std::array<std::size_t, kStreamSectionCount> lengths{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        lengths[i] = contents[i].size();
+    return lengths;
+}
+
+} // namespace
+
+Result<void> LoadStreamFields(clsProject& project, ByteView stream) {
+    Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
+    if (!map)
+        return map.error();
+    Decode(project, stream, stream.data() + map->commSettingsPos, *map,
+           SectionView(stream, *map, StreamSectionId::Application), [&](std::size_t i) {
+               return ReportedWhole(map->sections[i].id) ? Slice(stream, map->sections[i])
+                                                         : Bytes();
+           });
+    return {};
+}
+
+Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
+                              const std::array<Bytes, kStreamSectionCount>& contents) {
+    Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
+    if (!map)
+        return map.error();
+    if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
+        return taken.error();
+    const auto app = static_cast<std::size_t>(StreamSectionId::Application);
+    Decode(
+        project, head, prefix.data() + map->commSettingsPos, *map, contents[app],
+        [&](std::size_t i) { return ReportedWhole(map->sections[i].id) ? contents[i] : Bytes(); });
+    return {};
+}
+
+Result<void> LoadStreamParts(clsProject& project, ByteView head, ByteView prefix,
+                             std::array<Bytes, kStreamSectionCount> contents) {
+    Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
+    if (!map)
+        return map.error();
+    if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
+        return taken.error();
+    const auto app = static_cast<std::size_t>(StreamSectionId::Application);
+    Decode(project, head, prefix.data() + map->commSettingsPos, *map, contents[app],
+           [&](std::size_t i) { return std::move(contents[i]); });
     return {};
 }
 

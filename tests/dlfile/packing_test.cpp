@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace kvr {
 namespace {
@@ -195,6 +198,94 @@ TEST(Unpack, ForgedHugeSizeDoesNotAllocateUpFront) {
     auto result = Unpack(*packed, "");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, ErrorCode::BadContainer);
+}
+
+// Parts as an open cuts a stream: empty ones, ones smaller than a block, and one that
+// spans many input slices.
+TEST(DecompressInto, PartsInOrderGiveTheWholeAndAnyMismatchIsRefused) {
+    const Bytes data = SampleBytes(3u << 20);
+    auto packed = Pack(data, kPassword);
+    ASSERT_TRUE(packed);
+    auto frame = OpenContainer(*packed, kPassword);
+    ASSERT_TRUE(frame);
+    const std::vector<std::size_t> cuts = {0, 1916, 0, 7, 2u << 20, 0, 1};
+    std::vector<Bytes> parts;
+    std::size_t used = 0;
+    for (std::size_t n : cuts) {
+        parts.emplace_back(n);
+        used += n;
+    }
+    parts.emplace_back(data.size() - used); // the rest
+    std::vector<std::span<std::uint8_t>> spans(parts.begin(), parts.end());
+    std::vector<std::size_t> heard;
+    ASSERT_TRUE(DecompressInto(*frame, spans, [&](std::size_t done) {
+        heard.push_back(done);
+        return true;
+    }));
+    Bytes joined;
+    for (const Bytes& p : parts)
+        joined.insert(joined.end(), p.begin(), p.end());
+    EXPECT_EQ(joined, data);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    EXPECT_EQ(heard.back(), data.size());
+
+    // One byte too few or too many in all: refused before a byte is written.
+    spans.back() = spans.back().first(spans.back().size() - 1);
+    EXPECT_FALSE(DecompressInto(*frame, spans));
+    Bytes longer(parts.back().size() + 1);
+    spans.back() = longer;
+    EXPECT_FALSE(DecompressInto(*frame, spans));
+
+    // Parts handed out one by one that add up to less or more than the frame holds: the
+    // frame's own end decides, never a write past a part.
+    for (const std::size_t last : {parts.back().size() - 1, parts.back().size() + 1}) {
+        Bytes tail(last);
+        auto r = DecompressInto(*frame, 2, [&](std::size_t i) -> Result<std::span<std::uint8_t>> {
+            if (i == 0)
+                return std::span<std::uint8_t>(joined).first(data.size() - parts.back().size());
+            return std::span<std::uint8_t>(tail);
+        });
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().code, ErrorCode::BadContainer);
+    }
+
+    // A part that cannot be had stops the unpacking with its reason; a listener that asks
+    // to stop does the same.
+    auto noRoom = DecompressInto(*frame, 2, [&](std::size_t i) -> Result<std::span<std::uint8_t>> {
+        if (i == 1)
+            return MakeError(ErrorCode::TooLarge, "no room");
+        return std::span<std::uint8_t>(parts[0]);
+    });
+    ASSERT_FALSE(noRoom);
+    EXPECT_EQ(noRoom.error().message, "no room");
+    std::vector<std::span<std::uint8_t>> whole = {std::span<std::uint8_t>(joined)};
+    auto stopped = DecompressInto(*frame, whole, [](std::size_t) { return false; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().code, ErrorCode::Cancelled);
+}
+
+TEST(VouchedLength, OnlyWhatTheContainerCanHold) {
+    auto packed = Pack(SampleBytes(100000), kPassword);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(VouchedLength(*packed), std::optional<std::uint64_t>(100000));
+    auto plain = Pack(SampleBytes(10), "");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(VouchedLength(*plain), std::optional<std::uint64_t>(10));
+
+    Bytes forged = *packed;
+    SetU64(forged, 8, 1ull << 30); // a gigabyte from a few kilobytes
+    EXPECT_EQ(VouchedLength(forged), std::nullopt);
+    SetU64(forged, 8, 16 * forged.size()); // the most a container of this size vouches for
+    EXPECT_EQ(VouchedLength(forged), std::optional<std::uint64_t>(16 * forged.size()));
+    SetU64(forged, 8, 16 * forged.size() + 16);
+    EXPECT_EQ(VouchedLength(forged), std::nullopt);
+    SetU64(forged, 8, kMaxUnpackedSize + 1);
+    EXPECT_EQ(VouchedLength(forged), std::nullopt);
+    EXPECT_EQ(VouchedLength(ByteView(packed->data(), 15)), std::nullopt);
+    Bytes wrongMagic = *packed;
+    wrongMagic[0] = 'X';
+    EXPECT_EQ(VouchedLength(wrongMagic), std::nullopt);
 }
 
 TEST(UnpackFile, SplitsOffTheFourBytePrefix) {

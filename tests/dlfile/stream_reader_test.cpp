@@ -246,3 +246,130 @@ TEST(LoadStream, EmptySectionsLeaveContentsAbsentOneByteSectionsAreRead) {
     EXPECT_FALSE(p.HasFontsData()); // one byte counts as absent
     EXPECT_TRUE(p.AllowedPlcIds().empty());
 }
+
+// --- a stream unpacked in parts, and a stream only reported, decode as the whole one does
+
+namespace {
+
+struct Parts {
+    Bytes head;
+    Bytes prefix;
+    std::array<Bytes, kStreamSectionCount> contents;
+};
+
+// Cut as the open cuts it: the header, everything before the first section, each section.
+Parts CutIntoParts(ByteView stream) {
+    auto layout = ReadStreamLayout(stream);
+    EXPECT_TRUE(layout) << layout.error().message;
+    Parts parts;
+    parts.head.assign(stream.begin(), stream.begin() + std::min<std::size_t>(stream.size(), 1900));
+    const std::size_t first = layout->sections[0].start;
+    parts.prefix.assign(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(first));
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+        const StreamSection& s = layout->sections[i];
+        parts.contents[i].assign(stream.begin() + static_cast<std::ptrdiff_t>(s.start),
+                                 stream.begin() + static_cast<std::ptrdiff_t>(s.end));
+    }
+    return parts;
+}
+
+struct StreamCase {
+    const char* name;
+    Bytes stream;
+};
+
+// The settings record placed behind a gap after the header, as a writer of another program
+// may place it.
+Bytes CommBehindAGap() {
+    Bytes s = MakeHandStream(0x66, SomeSections(), PatternBytes(16, 9), Bytes{1, 2, 3, 4});
+    const std::size_t gap = 100;
+    s.insert(s.begin() + L::kCommSettingsStart, gap, 0xAA);
+    WriteU32(s.data() + L::kCommSettingsPos,
+             static_cast<std::uint32_t>(L::kCommSettingsStart + gap));
+    for (std::size_t field : {L::kEndEthFavorites, L::kEndApp, L::kEndOs, L::kEndBoot, L::kEndFpga,
+                              L::kEndZpt, L::kEndFonts, L::kEndZil})
+        WriteU32(s.data() + field, ReadU32(s.data() + field) + gap);
+    ResealHeader(s);
+    return s;
+}
+
+} // namespace
+
+class DecodedAlike : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(DecodedAlike, PartsAndFieldsGiveTheDesignOfTheWholeStream) {
+    const Bytes& stream = GetParam().stream;
+    clsProject whole;
+    ASSERT_TRUE(LoadStream(whole, stream));
+
+    Parts parts = CutIntoParts(stream);
+    clsProject fromParts;
+    Result<void> loaded =
+        LoadStreamParts(fromParts, parts.head, parts.prefix, std::move(parts.contents));
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    ExpectSameDesign(whole, fromParts);
+    EXPECT_EQ(fromParts.FileHeader(), whole.FileHeader());
+    EXPECT_EQ(fromParts.EthFavorites(), whole.EthFavorites());
+    EXPECT_EQ(fromParts.AppData(), whole.AppData());
+    EXPECT_EQ(fromParts.OsData(), whole.OsData());
+    EXPECT_EQ(fromParts.BootData(), whole.BootData());
+    EXPECT_EQ(fromParts.FpgaData(), whole.FpgaData());
+    EXPECT_EQ(fromParts.ZptData(), whole.ZptData());
+    EXPECT_EQ(fromParts.FontsData(), whole.FontsData());
+    EXPECT_EQ(fromParts.ZilData(), whole.ZilData());
+    EXPECT_EQ(fromParts.AllowedPlcIds(), whole.AllowedPlcIds());
+
+    // Reported only, from the whole stream or from its parts: every field and the small
+    // sections, none of the files' contents.
+    const Parts again = CutIntoParts(stream);
+    clsProject fromWhole, fromTheParts;
+    ASSERT_TRUE(LoadStreamFields(fromWhole, stream));
+    ASSERT_TRUE(LoadStreamFields(fromTheParts, again.head, again.prefix, again.contents));
+    for (const clsProject* fields : {&fromWhole, &fromTheParts}) {
+        ExpectSameDesign(whole, *fields);
+        EXPECT_EQ(fields->FileHeader(), whole.FileHeader());
+        EXPECT_EQ(fields->EthFavorites(), whole.EthFavorites());
+        EXPECT_EQ(fields->AllowedPlcIds(), whole.AllowedPlcIds());
+        EXPECT_TRUE(fields->AppData().empty());
+        EXPECT_TRUE(fields->OsData().empty());
+        EXPECT_TRUE(fields->ZilData().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, DecodedAlike,
+    ::testing::Values(
+        StreamCase{"VersionD", HandStream(0x64, 0x01)},
+        StreamCase{"VersionE", HandStream(0x65, 0x02)},
+        StreamCase{"VersionF", MakeHandStream(0x66, SomeSections(), PatternBytes(16, 9),
+                                              Bytes{1, 2, 3, 4, 5, 6, 7, 8})},
+        StreamCase{"CommBehindAGap", CommBehindAGap()},
+        StreamCase{"ClassicDataTables",
+                   MakeHandStream(0x66, {Bytes{}, MakeClassicAppImage(true).image}, {}, {},
+                                  [](std::span<std::uint8_t> h) { h[L::kPlcType] = ePT_Q6XX; })}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(LoadStreamParts, RefusesAsTheWholeStreamIsRefusedAndLeavesTheDesign) {
+    Bytes stream = HandStream(0x66, 0x01);
+    stream[L::kSyncRtc] ^= 1; // the checksum no longer holds
+    clsProject whole;
+    const Result<void> wholeResult = LoadStream(whole, stream);
+    ASSERT_FALSE(wholeResult);
+
+    Parts parts = CutIntoParts(stream);
+    clsProject p;
+    p.OsFileName = "kept";
+    const Result<void> r = LoadStreamParts(p, parts.head, parts.prefix, std::move(parts.contents));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().code, wholeResult.error().code);
+    EXPECT_EQ(r.error().message, wholeResult.error().message);
+    EXPECT_EQ(p.OsFileName, "kept");
+
+    // Parts that do not add up to what the header places are refused, not read past.
+    Bytes good = HandStream(0x66, 0x01);
+    Parts cut = CutIntoParts(good);
+    cut.contents[2].pop_back();
+    cut.contents[3].push_back(0);
+    clsProject q;
+    EXPECT_FALSE(LoadStreamParts(q, cut.head, cut.prefix, std::move(cut.contents)));
+}
