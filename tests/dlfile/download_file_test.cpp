@@ -35,11 +35,21 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     const fs::path target = root / "out" / "design.zdc";
     fs::create_directories(target.parent_path());
 
-    auto stream = MakeDownloadFile(d.project, d.programDir, target);
-    ASSERT_TRUE(stream) << stream.error().message;
+    const clsProject before = d.project;
+    auto made = MakeDownloadFile(d.project, d.programDir, target);
+    ASSERT_TRUE(made) << made.error().message;
     auto unpacked = ReadDownloadFile(target);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
-    EXPECT_EQ(*unpacked, *stream);
+    auto built = BuildStream(d.project, d.programDir);
+    ASSERT_TRUE(built) << built.error().message;
+    EXPECT_EQ(*unpacked, built->stream);
+    EXPECT_EQ(made->streamLength, unpacked->size());
+    // The make only reads the design: what it resolved comes back to the caller.
+    EXPECT_EQ(d.project.FontsFileName, before.FontsFileName);
+    EXPECT_EQ(d.project.FileHeader(), before.FileHeader());
+    EXPECT_EQ(made->resolved.fontsName, "Fonts_A.ZFT");
+    EXPECT_TRUE(
+        std::equal(made->resolved.header.begin(), made->resolved.header.end(), unpacked->begin()));
 
     clsProject opened;
     auto open = OpenDownloadFile(target, opened);
@@ -51,7 +61,20 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     EXPECT_EQ(opened.OsData(), tail(d.os));
     EXPECT_EQ(opened.BootData(), tail(d.boot));
     EXPECT_EQ(opened.FpgaData(), tail(d.fpga));
-    EXPECT_EQ(opened.FileHeader(), d.project.FileHeader());
+    EXPECT_EQ(opened.FileHeader(), made->resolved.header);
+    EXPECT_EQ(opened.FontsFileName, *made->resolved.fontsName);
+}
+
+// The stream handed to a caller that goes on from it is the one in the file.
+TEST(DownloadFile, MakeWithStreamReturnsTheStreamOfTheFile) {
+    TempDir root;
+    test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
+    const fs::path target = root / "design.zdc";
+    auto stream = MakeDownloadFileWithStream(d.project, d.programDir, target);
+    ASSERT_TRUE(stream) << stream.error().message;
+    auto unpacked = ReadDownloadFile(target);
+    ASSERT_TRUE(unpacked) << unpacked.error().message;
+    EXPECT_EQ(*stream, *unpacked);
 }
 
 TEST(DownloadFile, SameDesignGivesTheSameFileBytes) {

@@ -310,7 +310,7 @@ Bytes MakeHandStream(std::uint8_t version, const std::array<Bytes, 8>& sections,
     return stream;
 }
 
-Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir) {
+Bytes BuildOrFail(const clsProject& project, const std::filesystem::path& programDir) {
     Result<BuildResult> r = BuildStream(project, programDir);
     EXPECT_TRUE(r) << r.error().message;
     if (!r)
