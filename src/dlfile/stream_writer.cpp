@@ -88,7 +88,7 @@ Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::
 
 // Pieces of the stream are handed on at most this large: packed inputs are unpacked
 // through a buffer of this size, and contents held whole are handed on in such slices.
-constexpr std::size_t kSlice = 1u << 20;
+constexpr std::size_t kSlice = 256u << 10;
 
 Error Stopped() {
     return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
