@@ -260,7 +260,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     project->LetAllowedPlcIds(AllowedIdSection(rows[0].ids));
     const fs::path firstFile = folder / (rows[0].name + ".ZDC");
     auto base = MakeDownloadFileWithStream(*project, programDir, firstFile,
-                                 [&](ProgressStep, double) { return !stop.Requested(); });
+                                           [&](ProgressStep, double) { return !stop.Requested(); });
     if (!base)
         return fail(base.error().message);
     {
