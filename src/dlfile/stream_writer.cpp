@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <new>
 #include <optional>
 #include <span>
@@ -147,6 +148,8 @@ private:
                     std::optional<std::size_t> prefixAt);
     void TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
                         bool withPassword, std::optional<std::size_t> prefixAt);
+    // Waits for the packed inputs being opened and takes what they give.
+    void FinishOpening();
     Result<void> TakeInputs();
     Result<void> Assemble();
     // Hands the next piece of the stream on: to the feed, or to the whole stream.
@@ -162,6 +165,21 @@ private:
     std::array<Bytes, SectionCount> owned_;
     std::array<ByteView, SectionCount> view_;
     std::array<std::optional<LatePacked>, SectionCount> late_;
+    // A packed input being opened on another thread. reportAt: where its report goes in
+    // skipped_ if it gives nothing, so that reports keep the order of the inputs.
+    struct OpenedPacked {
+        CheckedFrame frame;
+        Bytes head;
+    };
+    struct Opening {
+        Section section;
+        const char* slot;
+        std::string path;
+        std::optional<std::size_t> prefixAt;
+        std::size_t reportAt;
+        std::future<Result<OpenedPacked>> opened;
+    };
+    std::vector<Opening> opening_;
     std::vector<SkippedInput> skipped_;
     Bytes* whole_ = nullptr; // the stream of a build without a feed
     std::uint64_t total_ = 0;
@@ -305,32 +323,56 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
 
 void Builder::TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
                              bool withPassword, std::optional<std::size_t> prefixAt) {
-    auto checked =
-        OpenContainer(std::move(container), withPassword ? DownloadPassword() : std::string());
-    if (!checked) {
-        Skip(slot, path, "cannot be unpacked: " + checked.error().message);
-        return;
-    }
-    const bool split = prefixAt.has_value();
-    if (split) {
-        auto head = DecompressHead(*checked, kPrefixSize);
-        if (!head) {
-            Skip(slot, path, "cannot be unpacked: " + head.error().message);
-            return;
+    // Authenticating a container costs a pass over it: it is done on its own thread while
+    // the next inputs are read.
+    const std::size_t headSize = prefixAt ? kPrefixSize : 0;
+    auto open = [container = std::move(container),
+                 password = withPassword ? DownloadPassword() : std::string(),
+                 headSize]() mutable -> Result<OpenedPacked> {
+        auto checked = OpenContainer(std::move(container), password);
+        if (!checked)
+            return checked.error();
+        OpenedPacked opened{std::move(checked).value(), {}};
+        if (headSize > 0) {
+            auto head = DecompressHead(opened.frame, headSize);
+            if (!head)
+                return head.error();
+            opened.head = std::move(head).value();
         }
-        if (head->size() < kPrefixSize) {
-            Skip(slot, path,
-                 "cannot be unpacked: The unpacked data holds " + std::to_string(head->size()) +
-                     " bytes, fewer than the 4-byte prefix it must start with.");
-            return;
+        return opened;
+    };
+    opening_.push_back(Opening{s, slot, path, prefixAt, skipped_.size(),
+                               std::async(std::launch::async, std::move(open))});
+}
+
+void Builder::FinishOpening() {
+    std::size_t reported = 0; // reports put in before later ones
+    for (Opening& o : opening_) {
+        Result<OpenedPacked> opened = o.opened.get();
+        std::optional<std::string> why;
+        const bool split = o.prefixAt.has_value();
+        if (!opened) {
+            why = "cannot be unpacked: " + opened.error().message;
+        } else if (split && opened->head.size() < kPrefixSize) {
+            why = "cannot be unpacked: The unpacked data holds " +
+                  std::to_string(opened->head.size()) +
+                  " bytes, fewer than the 4-byte prefix it must start with.";
+        } else {
+            if (split)
+                std::copy(opened->head.begin(), opened->head.end(), header_.begin() + *o.prefixAt);
+            if (opened->frame.length == (split ? kPrefixSize : 0))
+                why = "unpacks to nothing";
+            else
+                late_[o.section] = LatePacked{std::move(opened->frame), split, o.slot, o.path};
         }
-        std::copy(head->begin(), head->end(), header_.begin() + *prefixAt);
+        // In the order the inputs were taken, among the reports of the others.
+        if (why) {
+            skipped_.insert(skipped_.begin() + static_cast<std::ptrdiff_t>(o.reportAt + reported),
+                            SkippedInput{o.slot, o.path, std::move(*why)});
+            ++reported;
+        }
     }
-    if (checked->length == (split ? kPrefixSize : 0)) {
-        Skip(slot, path, "unpacks to nothing");
-        return;
-    }
-    late_[s] = LatePacked{std::move(checked).value(), split, slot, path};
+    opening_.clear();
 }
 
 void Builder::TakeOs() {
@@ -544,6 +586,7 @@ Result<void> Builder::TakeInputs() {
             return Stopped();
         steps[i]();
     }
+    FinishOpening();
     if (IsPresent(p_.AllowedPlcIds()))
         Borrow(Ids, p_.AllowedPlcIds());
     if (!Report(ProgressStep::ReadingInputs, 1))

@@ -110,6 +110,31 @@ TEST(DownloadFile, RefusesDesignWithMissingInputAndKeepsTheOldFile) {
     EXPECT_EQ(Names(out), std::vector<std::string>{"design.zdc"});
 }
 
+// Packed inputs are opened while later inputs are read; the reports still come in the
+// order of the inputs, whichever way each one failed.
+TEST(DownloadFile, InputsThatGiveNothingAreReportedInTheirOrder) {
+    TempDir root;
+    test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
+    const Bytes notAContainer = MakeFileVariant(test::PatternBytes(40, 1));
+    d.project.OsFileName = test::WriteFile(root / "inputs" / "QCO302107_OS.ZOS", notAContainer);
+    d.project.BootFileName = (root / "inputs" / "QCB_gone.ZOS").string();
+    d.project.FpgaFileName = test::WriteFile(root / "inputs" / "QCF200104_FP.ZOS", notAContainer);
+
+    auto made = MakeDownloadFile(d.project, d.programDir, root / "out.zdc");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().code, ErrorCode::MissingInput);
+    const std::string& message = made.error().message;
+    const std::size_t os = message.find("O/S file");
+    const std::size_t boot = message.find("BOOT file");
+    const std::size_t fpga = message.find("Binary Library file");
+    ASSERT_NE(os, std::string::npos) << message;
+    ASSERT_NE(boot, std::string::npos) << message;
+    ASSERT_NE(fpga, std::string::npos) << message;
+    EXPECT_LT(os, boot) << message;
+    EXPECT_LT(boot, fpga) << message;
+    EXPECT_FALSE(fs::exists(root / "out.zdc"));
+}
+
 TEST(DownloadFile, WriteFailureIsReportedAndNothingIsLeft) {
     TempDir root;
     test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
