@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -326,10 +327,10 @@ void Builder::TakePackedLate(Section s, const char* slot, const std::string& pat
     // Authenticating a container costs a pass over it: it is done on its own thread while
     // the next inputs are read.
     const std::size_t headSize = prefixAt ? kPrefixSize : 0;
-    auto open = [container = std::move(container),
+    auto open = [container = std::make_shared<Bytes>(std::move(container)),
                  password = withPassword ? DownloadPassword() : std::string(),
-                 headSize]() mutable -> Result<OpenedPacked> {
-        auto checked = OpenContainer(std::move(container), password);
+                 headSize]() -> Result<OpenedPacked> {
+        auto checked = OpenContainer(std::move(*container), password);
         if (!checked)
             return checked.error();
         OpenedPacked opened{std::move(checked).value(), {}};
@@ -341,8 +342,13 @@ void Builder::TakePackedLate(Section s, const char* slot, const std::string& pat
         }
         return opened;
     };
-    opening_.push_back(Opening{s, slot, path, prefixAt, skipped_.size(),
-                               std::async(std::launch::async, std::move(open))});
+    std::future<Result<OpenedPacked>> opened;
+    try {
+        opened = std::async(std::launch::async, open);
+    } catch (const std::system_error&) {
+        opened = std::async(std::launch::deferred, open); // no thread to be had: here, later
+    }
+    opening_.push_back(Opening{s, slot, path, prefixAt, skipped_.size(), std::move(opened)});
 }
 
 void Builder::FinishOpening() {
