@@ -33,8 +33,7 @@ struct Fixture {
             throw std::runtime_error("cannot make a temporary folder");
         root = tmpl;
         design = kvr::bench::MakeBenchDesign(root);
-        kvr::clsProject project = design.project;
-        auto built = kvr::BuildStream(project, design.programDir);
+        auto built = kvr::BuildStream(design.project, design.programDir);
         if (!built || !built->skipped.empty())
             throw std::runtime_error("the benchmark design does not build");
         stream = std::move(built->stream);
@@ -64,7 +63,6 @@ void BM_Make(benchmark::State& state) {
     const std::string password = kvr::DownloadPassword();
     for (auto _ : state) {
         // As a make does it: the stream is packed while it is assembled.
-        kvr::clsProject project = f.design.project;
         std::optional<kvr::StreamPacker> packer;
         kvr::StreamFeed feed;
         feed.begin = [&](std::uint64_t length) -> kvr::Result<void> {
@@ -72,7 +70,7 @@ void BM_Make(benchmark::State& state) {
             return {};
         };
         feed.piece = [&](kvr::ByteView piece) { return packer->Add(piece); };
-        auto built = kvr::BuildStream(project, f.design.programDir, feed);
+        auto built = kvr::BuildStream(f.design.project, f.design.programDir, feed);
         auto packed = packer->Finish();
         benchmark::DoNotOptimize(packed->data());
     }
@@ -97,8 +95,7 @@ void BM_Open(benchmark::State& state) {
 void BM_BuildStreamOnly(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) {
-        kvr::clsProject project = f.design.project;
-        auto built = kvr::BuildStream(project, f.design.programDir);
+        auto built = kvr::BuildStream(f.design.project, f.design.programDir);
         benchmark::DoNotOptimize(built->stream.data());
     }
     Report(state, f);

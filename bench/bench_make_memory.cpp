@@ -46,16 +46,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "--make") != 0)
         return 2;
 
-    kvr::clsProject project = DesignIn(root);
-    auto stream = kvr::MakeDownloadFile(project, root / "program", root / "out.zdc");
-    if (!stream) {
-        std::fprintf(stderr, "make failed: %s\n", stream.error().message.c_str());
+    const kvr::clsProject project = DesignIn(root);
+    auto made = kvr::MakeDownloadFile(project, root / "program", root / "out.zdc");
+    if (!made) {
+        std::fprintf(stderr, "make failed: %s\n", made.error().message.c_str());
         return 1;
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     const double peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    const double streamMiB = static_cast<double>(stream->size()) / (1 << 20);
+    const double streamMiB = static_cast<double>(made->streamLength) / (1 << 20);
     const double fileMiB = static_cast<double>(fs::file_size(root / "out.zdc")) / (1 << 20);
     std::printf("inner stream: %.1f MiB\n.ZDC file: %.1f MiB\npeak memory (max RSS): %.1f MiB\n"
                 "peak / inner stream: %.2f\n",

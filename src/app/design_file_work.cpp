@@ -14,9 +14,10 @@ Error OutOfMemory() {
 
 } // namespace
 
-Result<Bytes> CoreDesignFileWork::Make(clsProject& project, const std::filesystem::path& programDir,
-                                       const std::filesystem::path& target,
-                                       const ProgressFn& progress) {
+Result<MadeFile> CoreDesignFileWork::Make(const clsProject& project,
+                                          const std::filesystem::path& programDir,
+                                          const std::filesystem::path& target,
+                                          const ProgressFn& progress) {
     try {
         return MakeDownloadFile(project, programDir, target, progress);
     } catch (const std::bad_alloc&) {

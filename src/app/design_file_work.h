@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
+#include "dlfile/download_file.h"
 #include "dlfile/progress.h"
 #include "project/project.h"
 
@@ -15,8 +16,10 @@ class DesignFileWork {
 public:
     virtual ~DesignFileWork() = default;
     // As MakeDownloadFile: nothing written unless the result is a value.
-    virtual Result<Bytes> Make(clsProject& project, const std::filesystem::path& programDir,
-                               const std::filesystem::path& target, const ProgressFn& progress) = 0;
+    virtual Result<MadeFile> Make(const clsProject& project,
+                                  const std::filesystem::path& programDir,
+                                  const std::filesystem::path& target,
+                                  const ProgressFn& progress) = 0;
     // As OpenDownloadFile, into project.
     virtual Result<void> Open(const std::filesystem::path& path, clsProject& project,
                               const ProgressFn& progress) = 0;
@@ -26,8 +29,8 @@ public:
 // is told of, not the end of the program.
 class CoreDesignFileWork : public DesignFileWork {
 public:
-    Result<Bytes> Make(clsProject& project, const std::filesystem::path& programDir,
-                       const std::filesystem::path& target, const ProgressFn& progress) override;
+    Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
+                          const std::filesystem::path& target, const ProgressFn& progress) override;
     Result<void> Open(const std::filesystem::path& path, clsProject& project,
                       const ProgressFn& progress) override;
 };

@@ -42,7 +42,7 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
 
     // Written whole to a temporary file and renamed over the target: a failure leaves
     // any earlier file as it was.
-    Result<Bytes> made = MakeError(ErrorCode::Cancelled, {});
+    Result<MadeFile> made = MakeError(ErrorCode::Cancelled, {});
     RunInBackground(this, u"Making "_s + designFileName_,
                     {ProgressStep::ReadingInputs, ProgressStep::Packing, ProgressStep::Writing},
                     [&](const ProgressFn& progress) {
@@ -66,6 +66,9 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
         SetTitle();
         return MakeOutcome::Failed;
     }
+    // The design shows what went into the file: its header, and the fonts name the
+    // program folder gave.
+    KeepResolved(*project_, made->resolved);
     WriteFileComment(target);
     modified_ = false;
     UpdateCommandState();

@@ -30,7 +30,7 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     if (!made)
         return Fail(err, "make", made.error().message);
     out << "made " << args.output.string() << " (" << fs::file_size(args.output, ec)
-        << " bytes, inner stream " << made->size() << " bytes)\n";
+        << " bytes, inner stream " << made->streamLength << " bytes)\n";
     return kExitOk;
 }
 

@@ -259,8 +259,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     // make, and gives the stream the other units start from.
     project->LetAllowedPlcIds(AllowedIdSection(rows[0].ids));
     const fs::path firstFile = folder / (rows[0].name + ".ZDC");
-    auto base = MakeDownloadFile(*project, programDir, firstFile,
-                                 [&](ProgressStep, double) { return !stop.Requested(); });
+    auto base = MakeDownloadFileWithStream(*project, programDir, firstFile,
+                                           [&](ProgressStep, double) { return !stop.Requested(); });
     if (!base)
         return fail(base.error().message);
     {

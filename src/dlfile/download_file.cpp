@@ -28,10 +28,10 @@ Error Cancelled() {
     return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
 }
 
-} // namespace
-
-Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
-                               const std::filesystem::path& target, const ProgressFn& progress) {
+// The make; with whole, the stream is also collected there as it is packed.
+Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
+                      const std::filesystem::path& target, const ProgressFn& progress,
+                      Bytes* whole) {
     if (auto rule = CheckForcedEthernetFavorites(project); !rule)
         return rule.error();
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
@@ -42,35 +42,51 @@ Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path&
     StreamFeed feed;
     feed.begin = [&](std::uint64_t length) -> Result<void> {
         packer.emplace(length, DownloadPassword());
+        if (whole != nullptr)
+            whole->reserve(static_cast<std::size_t>(length));
         return {};
     };
-    feed.piece = [&](ByteView piece) { return packer->Add(piece); };
+    feed.piece = [&](ByteView piece) {
+        if (whole != nullptr)
+            whole->insert(whole->end(), piece.begin(), piece.end());
+        return packer->Add(piece);
+    };
     feed.progress = progress;
-    // The build fills the design's header; a make that fails after it leaves the design
-    // as it was.
-    const std::optional<FileHeaderBytes> headerBefore = project.FileHeader();
-    const std::string fontsBefore = project.FontsFileName;
     auto built = BuildStream(project, programDir, feed);
     if (!built)
         return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
-    auto restore = [&](Error e) {
-        project.SetFileHeader(headerBefore);
-        project.FontsFileName = fontsBefore;
-        return e;
-    };
     // A design that names a file must carry it; a silently empty section would ship a
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
         return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
     auto packed = packer->Finish();
     if (!packed)
-        return restore(packed.error());
+        return packed.error();
     if (!ReportProgress(progress, ProgressStep::Writing, 0))
-        return restore(Cancelled());
+        return Cancelled();
     if (auto written = WriteFileBytes(target, *packed); !written)
-        return restore(written.error());
+        return written.error();
     ReportProgress(progress, ProgressStep::Writing, 1);
-    return std::move(built->stream);
+    return MadeFile{built->length, std::move(built->resolved)};
+}
+
+} // namespace
+
+Result<MadeFile> MakeDownloadFile(const clsProject& project,
+                                  const std::filesystem::path& programDir,
+                                  const std::filesystem::path& target, const ProgressFn& progress) {
+    return Make(project, programDir, target, progress, nullptr);
+}
+
+Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,
+                                         const std::filesystem::path& programDir,
+                                         const std::filesystem::path& target,
+                                         const ProgressFn& progress) {
+    Bytes stream;
+    auto made = Make(project, programDir, target, progress, &stream);
+    if (!made)
+        return made.error();
+    return stream;
 }
 
 namespace {

@@ -9,18 +9,34 @@
 #include "project/project.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
 namespace kvr {
 
-// Builds, packs with DownloadPassword() and writes target atomically. Refuses (MissingInput,
+// What a make settled: the length of the inner stream it packed, and what the build
+// resolved (see KeepResolved), for a caller that wants the design to show it.
+struct MadeFile {
+    std::uint64_t streamLength = 0;
+    Resolved resolved;
+};
+
+// Builds, packs with DownloadPassword() and writes target atomically; the design is only
+// read, and the stream is packed as it is built, never held whole. Refuses (MissingInput,
 // nothing written, target untouched) when any named input contributed nothing; the message
-// names the slot and the path. Returns the inner stream on success. progress hears of each
-// step; when it asks to stop, the make fails with Cancelled and the target is untouched.
-Result<Bytes> MakeDownloadFile(clsProject& project, const std::filesystem::path& programDir,
-                               const std::filesystem::path& target,
-                               const ProgressFn& progress = {});
+// names the slot and the path. progress hears of each step; when it asks to stop, the make
+// fails with Cancelled and the target is untouched.
+Result<MadeFile> MakeDownloadFile(const clsProject& project,
+                                  const std::filesystem::path& programDir,
+                                  const std::filesystem::path& target,
+                                  const ProgressFn& progress = {});
+
+// MakeDownloadFile for a caller that goes on from the inner stream: returns it whole.
+Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,
+                                         const std::filesystem::path& programDir,
+                                         const std::filesystem::path& target,
+                                         const ProgressFn& progress = {});
 
 // Reads and unpacks a .ZDC file: the inner stream. NotFound / EmptyFile / ReadFailed for a
 // missing, empty or unreadable file, BadContainer when it does not unpack, BadStream when

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
+#include "dlfile/frame_slices.h"
 #include "dlfile/misc_folder.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <future>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -85,11 +88,19 @@ Result<void> WriteNameField(FileHeaderBytes& header, std::size_t at, const std::
     return {};
 }
 
+// Pieces of the stream are handed on at most this large: packed inputs are unpacked
+// through a buffer of this size, and contents held whole are handed on in such slices.
+constexpr std::size_t kSlice = 256u << 10;
+
+Error Stopped() {
+    return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
+}
+
 // One build: the header being written, the sections taken and the inputs that gave
 // nothing. Sections borrow the project's contents and own what was read from disk.
 class Builder {
 public:
-    Builder(clsProject& project, const fs::path& programDir, const StreamFeed* feed)
+    Builder(const clsProject& project, const fs::path& programDir, const StreamFeed* feed)
         : p_(project), programDir_(programDir), feed_(feed), header_(StartingHeader(project)) {}
 
     Result<BuildResult> Run();
@@ -139,12 +150,15 @@ private:
                     std::optional<std::size_t> prefixAt);
     void TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
                         bool withPassword, std::optional<std::size_t> prefixAt);
+    // Waits for the packed inputs being opened and takes what they give.
+    void FinishOpening();
     Result<void> TakeInputs();
-    Result<BuildResult> Assemble();
-    Result<void> Place(Section s, Bytes& stream,
-                       const std::function<Result<void>(std::size_t upTo)>& feedAll);
+    Result<void> Assemble();
+    // Hands the next piece of the stream on: to the feed, or to the whole stream.
+    Result<void> Hand(ByteView piece);
+    Result<void> Place(Section s);
 
-    clsProject& p_;
+    const clsProject& p_;
     const fs::path programDir_;
     const StreamFeed* feed_;
     FileHeaderBytes header_;
@@ -153,7 +167,26 @@ private:
     PerSection<Bytes> owned_;
     PerSection<ByteView> view_;
     PerSection<std::optional<LatePacked>> late_;
+    // A packed input being opened on another thread. reportAt: where its report goes in
+    // skipped_ if it gives nothing, so that reports keep the order of the inputs.
+    struct OpenedPacked {
+        CheckedFrame frame;
+        Bytes head;
+    };
+    struct Opening {
+        Section section;
+        const char* slot;
+        std::string path;
+        std::optional<std::size_t> prefixAt;
+        std::size_t reportAt;
+        std::future<Result<OpenedPacked>> opened;
+    };
+    std::vector<Opening> opening_;
     std::vector<SkippedInput> skipped_;
+    Bytes* whole_ = nullptr; // the stream of a build without a feed
+    std::uint64_t total_ = 0;
+    std::uint64_t handed_ = 0;
+    Bytes slice_; // packed inputs are unpacked into it, a slice at a time
 };
 
 Result<void> Builder::WriteHeaderFields() {
@@ -292,32 +325,61 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
 
 void Builder::TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
                              bool withPassword, std::optional<std::size_t> prefixAt) {
-    auto checked =
-        OpenContainer(std::move(container), withPassword ? DownloadPassword() : std::string());
-    if (!checked) {
-        Skip(slot, path, "cannot be unpacked: " + checked.error().message);
-        return;
-    }
-    const bool split = prefixAt.has_value();
-    if (split) {
-        auto head = DecompressHead(*checked, kPrefixSize);
-        if (!head) {
-            Skip(slot, path, "cannot be unpacked: " + head.error().message);
-            return;
+    // Authenticating a container costs a pass over it: it is done on its own thread while
+    // the next inputs are read.
+    const std::size_t headSize = prefixAt ? kPrefixSize : 0;
+    auto open = [container = std::make_shared<Bytes>(std::move(container)),
+                 password = withPassword ? DownloadPassword() : std::string(),
+                 headSize]() -> Result<OpenedPacked> {
+        auto checked = OpenContainer(std::move(*container), password);
+        if (!checked)
+            return checked.error();
+        OpenedPacked opened{std::move(checked).value(), {}};
+        if (headSize > 0) {
+            auto head = DecompressHead(opened.frame, headSize);
+            if (!head)
+                return head.error();
+            opened.head = std::move(head).value();
         }
-        if (head->size() < kPrefixSize) {
-            Skip(slot, path,
-                 "cannot be unpacked: The unpacked data holds " + std::to_string(head->size()) +
-                     " bytes, fewer than the 4-byte prefix it must start with.");
-            return;
+        return opened;
+    };
+    std::future<Result<OpenedPacked>> opened;
+    try {
+        opened = std::async(std::launch::async, open);
+    } catch (const std::system_error&) {
+        opened = std::async(std::launch::deferred, open); // no thread to be had: here, later
+    }
+    opening_.push_back(Opening{s, slot, path, prefixAt, skipped_.size(), std::move(opened)});
+}
+
+void Builder::FinishOpening() {
+    std::size_t reported = 0; // reports put in before later ones
+    for (Opening& o : opening_) {
+        Result<OpenedPacked> opened = o.opened.get();
+        std::optional<std::string> why;
+        const bool split = o.prefixAt.has_value();
+        if (!opened) {
+            why = "cannot be unpacked: " + opened.error().message;
+        } else if (split && opened->head.size() < kPrefixSize) {
+            why = "cannot be unpacked: The unpacked data holds " +
+                  std::to_string(opened->head.size()) +
+                  " bytes, fewer than the 4-byte prefix it must start with.";
+        } else {
+            if (split)
+                std::copy(opened->head.begin(), opened->head.end(), header_.begin() + *o.prefixAt);
+            if (opened->frame.length == (split ? kPrefixSize : 0))
+                why = "unpacks to nothing";
+            else
+                late_[o.section] = LatePacked{std::move(opened->frame), split, o.slot, o.path};
         }
-        std::copy(head->begin(), head->end(), header_.begin() + *prefixAt);
+        // In the order the inputs were taken, among the reports of the others.
+        if (why) {
+            skipped_.insert(skipped_.begin() + static_cast<std::ptrdiff_t>(o.reportAt + reported),
+                            SkippedInput{o.slot, o.path, std::move(*why)});
+            ++reported;
+        }
     }
-    if (checked->length == (split ? kPrefixSize : 0)) {
-        Skip(slot, path, "unpacks to nothing");
-        return;
-    }
-    late_[s] = LatePacked{std::move(checked).value(), split, slot, path};
+    opening_.clear();
 }
 
 void Builder::TakeOs() {
@@ -429,36 +491,49 @@ void Builder::TakeFonts() {
         Own(Fonts, std::move(*bytes));
 }
 
-Result<void> Builder::Place(Section s, Bytes& stream,
-                            const std::function<Result<void>(std::size_t upTo)>& feedAll) {
-    const std::size_t at = stream.size();
+Result<void> Builder::Hand(ByteView piece) {
+    if (piece.empty())
+        return {};
+    if (feed_ == nullptr) {
+        whole_->insert(whole_->end(), piece.begin(), piece.end());
+        handed_ += piece.size();
+        return {};
+    }
+    if (auto taken = feed_->piece(piece); !taken)
+        return taken;
+    handed_ += piece.size();
+    if (!Report(ProgressStep::Packing, static_cast<double>(handed_) / static_cast<double>(total_)))
+        return Stopped();
+    return {};
+}
+
+Result<void> Builder::Place(Section s) {
     if (!late_[s]) {
-        // Copied in slices, so that packing starts on the first while the rest is copied.
-        constexpr std::size_t kSlice = 4u << 20;
+        // In slices, so that packing starts on the first while the rest is handed on.
         const ByteView v = view_[s];
-        for (std::size_t off = 0; off < v.size(); off += kSlice) {
-            const ByteView slice = v.subspan(off, std::min(kSlice, v.size() - off));
-            stream.insert(stream.end(), slice.begin(), slice.end());
-            if (auto fed = feedAll(stream.size()); !fed)
-                return fed;
-        }
-        if (feed_ != nullptr && !owned_[s].empty()) {
-            Bytes().swap(owned_[s]); // its place holds it now
+        for (std::size_t off = 0; off < v.size(); off += kSlice)
+            if (auto handed = Hand(v.subspan(off, std::min(kSlice, v.size() - off))); !handed)
+                return handed;
+        if (!owned_[s].empty()) {
+            Bytes().swap(owned_[s]); // handed on: no longer needed
             view_[s] = ByteView();
         }
         return {};
     }
     LatePacked& late = *late_[s];
-    stream.resize(at + Length(s));
+    if (slice_.empty())
+        slice_ = FreshBytes(kSlice);
+    // The prefix already went to the header.
     std::array<std::uint8_t, kPrefixSize> prefix{};
     std::optional<Error> stopped;
-    auto placed = DecompressInto(late.frame, std::span(prefix.data(), late.split ? kPrefixSize : 0),
-                                 std::span(stream.data() + at, Length(s)), [&](std::size_t done) {
-                                     auto fed = feedAll(at + done);
-                                     if (!fed)
-                                         stopped = fed.error();
-                                     return static_cast<bool>(fed);
-                                 });
+    auto placed =
+        DecompressInSlices(late.frame, std::span(prefix.data(), late.split ? kPrefixSize : 0),
+                           slice_, [&](ByteView piece) {
+                               auto handed = Hand(piece);
+                               if (!handed)
+                                   stopped = handed.error();
+                               return handed;
+                           });
     if (stopped)
         return *stopped;
     if (!placed)
@@ -466,11 +541,11 @@ Result<void> Builder::Place(Section s, Bytes& stream,
             ErrorCode::MissingInput,
             DescribeSkipped({SkippedInput{late.slot, late.path,
                                           "cannot be unpacked: " + placed.error().message}}));
-    late_[s].reset(); // its place holds it now
-    return feedAll(stream.size());
+    late_[s].reset(); // handed on: its packed bytes are no longer needed
+    return {};
 }
 
-Result<BuildResult> Builder::Assemble() {
+Result<void> Builder::Assemble() {
     // Every length is known before a byte is placed, so the header goes first.
     std::size_t total = kSectionsStart;
     for (const StreamSectionInfo& s : kStreamSections) {
@@ -481,47 +556,30 @@ Result<BuildResult> Builder::Assemble() {
     WriteU32(header_.data() + kChecksum, 0);
     WriteU32(header_.data() + kChecksum, HeaderChecksum(header_));
 
-    BuildResult result;
-    Bytes& stream = result.stream;
-    try {
-        stream.reserve(total);
-    } catch (const std::bad_alloc&) {
-        return MakeError(ErrorCode::OutOfMemory, "Not enough memory for a download file of " +
-                                                     std::to_string(total) + " bytes");
-    }
-    AdviseHugePages(stream.data(), total);
-    stream.insert(stream.end(), header_.begin(), header_.end());
-    const auto comm = p_.GetCommSettings().ToBytes();
-    stream.insert(stream.end(), comm.begin(), comm.end());
-
-    std::size_t fed = 0;
-    // Hands what is placed and not yet fed to the feed.
-    auto feedAll = [&](std::size_t upTo) -> Result<void> {
-        if (feed_ == nullptr || upTo <= fed)
-            return {};
-        if (auto taken = feed_->piece(ByteView(stream).subspan(fed, upTo - fed)); !taken)
-            return taken;
-        fed = upTo;
-        if (!Report(ProgressStep::Packing, static_cast<double>(fed) / static_cast<double>(total)))
-            return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
-        return {};
-    };
-    if (feed_ != nullptr)
+    total_ = total;
+    if (feed_ != nullptr) {
         if (auto begun = feed_->begin(total); !begun)
-            return begun.error();
-    if (auto fedHeader = feedAll(stream.size()); !fedHeader)
-        return fedHeader.error();
+            return begun;
+    } else {
+        try {
+            whole_->reserve(total);
+        } catch (const std::bad_alloc&) {
+            return MakeError(ErrorCode::OutOfMemory, "Not enough memory for a download file of " +
+                                                         std::to_string(total) + " bytes");
+        }
+    }
+    const auto comm = p_.GetCommSettings().ToBytes();
+    if (auto handed = Hand(header_); !handed)
+        return handed;
+    if (auto handed = Hand(comm); !handed)
+        return handed;
     for (const StreamSectionInfo& s : kStreamSections)
-        if (auto placed = Place(s.id, stream, feedAll); !placed)
-            return placed.error();
-    result.skipped = std::move(skipped_);
-    return result;
+        if (auto placed = Place(s.id); !placed)
+            return placed;
+    return {};
 }
 
 Result<void> Builder::TakeInputs() {
-    const auto stopped = [] {
-        return MakeError(ErrorCode::Cancelled, "Stopped at the user's request.");
-    };
     if (p_.EthFavorites().size() > 0) // one byte is enough here, unlike other contents
         Borrow(EthFavorites, p_.EthFavorites());
     const std::function<void()> steps[] = {
@@ -534,13 +592,14 @@ Result<void> Builder::TakeInputs() {
         return ok;
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         if (!Report(ProgressStep::ReadingInputs, static_cast<double>(i + 1) / kSteps))
-            return stopped();
+            return Stopped();
         steps[i]();
     }
+    FinishOpening();
     if (IsPresent(p_.AllowedPlcIds()))
         Borrow(AllowedPlcIds, p_.AllowedPlcIds());
     if (!Report(ProgressStep::ReadingInputs, 1))
-        return stopped();
+        return Stopped();
     return {};
 }
 
@@ -586,20 +645,18 @@ Result<BuildResult> Builder::Run() {
                                                   " bytes, more than a download file can carry (" +
                                                   std::to_string(kMaxUnpackedSize) + " bytes)");
 
+    BuildResult result;
     // With a feed, a build that lacks an input stops here: nothing would be made of it.
-    if (feed_ != nullptr && !skipped_.empty()) {
-        BuildResult lacking;
-        lacking.skipped = std::move(skipped_);
-        return lacking;
+    if (feed_ == nullptr || skipped_.empty()) {
+        whole_ = &result.stream;
+        if (auto assembled = Assemble(); !assembled)
+            return assembled.error();
+        result.length = total_;
     }
-    auto assembled = Assemble();
-    if (!assembled)
-        return assembled.error();
-    BuildResult result = std::move(assembled).value();
-    // The design changes only when the build succeeds.
+    result.resolved.header = header_;
     if (rule_.fonts != MiscFonts::Untouched)
-        p_.FontsFileName = fontsName_;
-    p_.SetFileHeader(header_);
+        result.resolved.fontsName = fontsName_;
+    result.skipped = std::move(skipped_);
     return result;
 }
 
@@ -615,13 +672,22 @@ std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
     return message;
 }
 
-Result<BuildResult> BuildStream(clsProject& project, const fs::path& programDir) {
+void KeepResolved(clsProject& project, const Resolved& resolved) {
+    project.SetFileHeader(resolved.header);
+    if (resolved.fontsName)
+        project.FontsFileName = *resolved.fontsName;
+}
+
+Result<BuildResult> BuildStream(const clsProject& project, const fs::path& programDir) {
     return Builder(project, programDir, nullptr).Run();
 }
 
-Result<BuildResult> BuildStream(clsProject& project, const fs::path& programDir,
-                                const StreamFeed& feed) {
-    return Builder(project, programDir, &feed).Run();
+Result<BuildOutcome> BuildStream(const clsProject& project, const fs::path& programDir,
+                                 const StreamFeed& feed) {
+    auto built = Builder(project, programDir, &feed).Run();
+    if (!built)
+        return built.error();
+    return BuildOutcome(std::move(*built)); // a fed build holds no stream
 }
 
 } // namespace kvr

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,38 +22,56 @@ struct SkippedInput {
     std::string reason; // "file not found", "file is empty", "cannot be unpacked: ...", ...
 };
 
-struct BuildResult {
-    Bytes stream;
+// What a build settled beyond what the design holds: the header the stream starts with and,
+// for the families whose program folder decides it, the fonts name. The build never writes
+// them into the design; a caller that wants the design to show what was made keeps them.
+struct Resolved {
+    FileHeaderBytes header{};
+    std::optional<std::string> fontsName; // nullopt: the design's own name stands
+};
+
+// Stores what a build resolved into the design: its header, and the fonts name when the
+// build decided it.
+void KeepResolved(clsProject& project, const Resolved& resolved);
+
+// A build that handed its stream to a feed.
+struct BuildOutcome {
+    std::uint64_t length = 0; // of the stream
+    Resolved resolved;
     std::vector<SkippedInput> skipped;
+};
+
+// A build that returns its stream whole.
+struct BuildResult : BuildOutcome {
+    Bytes stream;
 };
 
 // One line per input: `Binary Library file "/x/ABC.ZOS" contributed nothing: <reason>`.
 std::string DescribeSkipped(const std::vector<SkippedInput>& skipped);
 
-// Builds the inner stream; programDir holds the families' MISC_* folders. Changes the
-// project's header and, for the enhanced families, FontsFileName. Errors (nothing built):
-// a name that cannot be stored (too long, or not Windows-1252) naming the field, an
-// application image too short for its offsets naming the file, a family value or
-// after-download command the format cannot hold.
-Result<BuildResult> BuildStream(clsProject& project, const std::filesystem::path& programDir);
+// Builds the inner stream; programDir holds the families' MISC_* folders. The design is
+// only read. Errors (nothing built): a name that cannot be stored (too long, or not
+// Windows-1252) naming the field, an application image too short for its offsets naming
+// the file, a family value or after-download command the format cannot hold.
+Result<BuildResult> BuildStream(const clsProject& project, const std::filesystem::path& programDir);
 
 // Where a stream goes while it is assembled, so that it can be packed as it grows.
 struct StreamFeed {
     // The stream's length, once the inputs are read and before the first piece.
     std::function<Result<void>(std::uint64_t length)> begin;
-    // The stream in order, piece by piece.
+    // The stream in order, piece by piece. A piece lives only for the call.
     std::function<Result<void>(ByteView piece)> piece;
     // ReadingInputs as the inputs are read, then Packing as the stream is assembled; false
     // stops the build with ErrorCode::Cancelled.
     ProgressFn progress;
 };
 
-// BuildStream handing the stream to feed as it is assembled. Packed inputs are unpacked
-// straight into their place in the stream. When a named input gives nothing, the build
-// stops before the stream is assembled and returns the inputs that gave nothing (no
-// stream, feed.begin never called); an input that fails to unpack while it is placed is
-// a MissingInput error naming it.
-Result<BuildResult> BuildStream(clsProject& project, const std::filesystem::path& programDir,
-                                const StreamFeed& feed);
+// BuildStream handing the stream to feed as it is assembled, never holding it whole: packed
+// inputs are unpacked a slice at a time, and the slice is handed on before the next is
+// made. When a named input gives nothing, the build stops before the stream is assembled
+// and returns the inputs that gave nothing (feed.begin never called); an input that fails
+// to unpack while it is placed is a MissingInput error naming it.
+Result<BuildOutcome> BuildStream(const clsProject& project, const std::filesystem::path& programDir,
+                                 const StreamFeed& feed);
 
 } // namespace kvr

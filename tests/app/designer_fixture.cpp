@@ -114,7 +114,7 @@ bool DesignerTest::SaveCommandsEnabled(bool save, bool saveAs) {
 std::filesystem::path MakeDesignFile(clsProject project, const std::filesystem::path& programDir,
                                      const std::filesystem::path& target) {
     std::filesystem::create_directories(target.parent_path());
-    const Result<Bytes> made = MakeDownloadFile(project, programDir, target);
+    const Result<MadeFile> made = MakeDownloadFile(project, programDir, target);
     EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.error().message);
     return target;
 }

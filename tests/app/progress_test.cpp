@@ -33,8 +33,9 @@ std::string ReadText(const std::filesystem::path& path) {
 
 class HeldWork : public DesignFileWork {
 public:
-    Result<Bytes> Make(clsProject& project, const std::filesystem::path& programDir,
-                       const std::filesystem::path& target, const ProgressFn& progress) override {
+    Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
+                          const std::filesystem::path& target,
+                          const ProgressFn& progress) override {
         return core_.Make(project, programDir, target, Held(progress));
     }
     Result<void> Open(const std::filesystem::path& path, clsProject& project,

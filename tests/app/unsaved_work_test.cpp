@@ -218,7 +218,7 @@ TEST_P(UnstorableNameTest, IsRefusedWithTheMakesMessageAndTheSlotKeepsItsFile) {
     // The make names the same fault in the same words.
     clsProject withName = before;
     (slot == u"cmdAppBrowse"_s ? withName.AppFileName : withName.OsFileName) = chosen.string();
-    const Result<Bytes> made = MakeDownloadFile(withName, programDir, root / "never.ZDC");
+    const Result<MadeFile> made = MakeDownloadFile(withName, programDir, root / "never.ZDC");
     ASSERT_FALSE(made.ok());
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, QString::fromStdString(made.error().message));

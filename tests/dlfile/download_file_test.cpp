@@ -35,11 +35,21 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     const fs::path target = root / "out" / "design.zdc";
     fs::create_directories(target.parent_path());
 
-    auto stream = MakeDownloadFile(d.project, d.programDir, target);
-    ASSERT_TRUE(stream) << stream.error().message;
+    const clsProject before = d.project;
+    auto made = MakeDownloadFile(d.project, d.programDir, target);
+    ASSERT_TRUE(made) << made.error().message;
     auto unpacked = ReadDownloadFile(target);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
-    EXPECT_EQ(*unpacked, *stream);
+    auto built = BuildStream(d.project, d.programDir);
+    ASSERT_TRUE(built) << built.error().message;
+    EXPECT_EQ(*unpacked, built->stream);
+    EXPECT_EQ(made->streamLength, unpacked->size());
+    // The make only reads the design: what it resolved comes back to the caller.
+    EXPECT_EQ(d.project.FontsFileName, before.FontsFileName);
+    EXPECT_EQ(d.project.FileHeader(), before.FileHeader());
+    EXPECT_EQ(made->resolved.fontsName, "Fonts_A.ZFT");
+    EXPECT_TRUE(
+        std::equal(made->resolved.header.begin(), made->resolved.header.end(), unpacked->begin()));
 
     clsProject opened;
     auto open = OpenDownloadFile(target, opened);
@@ -51,7 +61,20 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     EXPECT_EQ(opened.OsData(), tail(d.os));
     EXPECT_EQ(opened.BootData(), tail(d.boot));
     EXPECT_EQ(opened.FpgaData(), tail(d.fpga));
-    EXPECT_EQ(opened.FileHeader(), d.project.FileHeader());
+    EXPECT_EQ(opened.FileHeader(), made->resolved.header);
+    EXPECT_EQ(opened.FontsFileName, *made->resolved.fontsName);
+}
+
+// The stream handed to a caller that goes on from it is the one in the file.
+TEST(DownloadFile, MakeWithStreamReturnsTheStreamOfTheFile) {
+    TempDir root;
+    test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
+    const fs::path target = root / "design.zdc";
+    auto stream = MakeDownloadFileWithStream(d.project, d.programDir, target);
+    ASSERT_TRUE(stream) << stream.error().message;
+    auto unpacked = ReadDownloadFile(target);
+    ASSERT_TRUE(unpacked) << unpacked.error().message;
+    EXPECT_EQ(*stream, *unpacked);
 }
 
 TEST(DownloadFile, SameDesignGivesTheSameFileBytes) {
@@ -85,6 +108,31 @@ TEST(DownloadFile, RefusesDesignWithMissingInputAndKeepsTheOldFile) {
     EXPECT_NE(message.find("neither QCF nor MCF"), std::string::npos) << message;
     EXPECT_EQ(FileBytes(target), test::ToBytes("the old file"));
     EXPECT_EQ(Names(out), std::vector<std::string>{"design.zdc"});
+}
+
+// Packed inputs are opened while later inputs are read; the reports still come in the
+// order of the inputs, whichever way each one failed.
+TEST(DownloadFile, InputsThatGiveNothingAreReportedInTheirOrder) {
+    TempDir root;
+    test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
+    const Bytes notAContainer = MakeFileVariant(test::PatternBytes(40, 1));
+    d.project.OsFileName = test::WriteFile(root / "inputs" / "QCO302107_OS.ZOS", notAContainer);
+    d.project.BootFileName = (root / "inputs" / "QCB_gone.ZOS").string();
+    d.project.FpgaFileName = test::WriteFile(root / "inputs" / "QCF200104_FP.ZOS", notAContainer);
+
+    auto made = MakeDownloadFile(d.project, d.programDir, root / "out.zdc");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().code, ErrorCode::MissingInput);
+    const std::string& message = made.error().message;
+    const std::size_t os = message.find("O/S file");
+    const std::size_t boot = message.find("BOOT file");
+    const std::size_t fpga = message.find("Binary Library file");
+    ASSERT_NE(os, std::string::npos) << message;
+    ASSERT_NE(boot, std::string::npos) << message;
+    ASSERT_NE(fpga, std::string::npos) << message;
+    EXPECT_LT(os, boot) << message;
+    EXPECT_LT(boot, fpga) << message;
+    EXPECT_FALSE(fs::exists(root / "out.zdc"));
 }
 
 TEST(DownloadFile, WriteFailureIsReportedAndNothingIsLeft) {

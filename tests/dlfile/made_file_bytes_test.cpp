@@ -123,10 +123,13 @@ TEST_P(MadeFileBytes, AreThoseOfEarlierVersions) {
     TempDir root;
     ScopedCurrentDir here(root.path());
     clsProject p = LargeDesign(GetParam().sizeMiB);
-    auto stream = MakeDownloadFile(p, "program", "out.ZDC");
-    ASSERT_TRUE(stream) << stream.error().message;
+    auto made = MakeDownloadFile(p, "program", "out.ZDC");
+    ASSERT_TRUE(made) << made.error().message;
     auto file = ReadWholeFile("out.ZDC");
     ASSERT_TRUE(file);
+    auto stream = ReadDownloadFile("out.ZDC");
+    ASSERT_TRUE(stream) << stream.error().message;
+    EXPECT_EQ(made->streamLength, stream->size());
     EXPECT_EQ(Sha256Hex(*stream), GetParam().streamSha256);
     EXPECT_EQ(Sha256Hex(*file), GetParam().fileSha256);
 }

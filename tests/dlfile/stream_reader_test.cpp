@@ -14,7 +14,7 @@ namespace L = kvr::layout;
 
 namespace {
 
-Bytes Build(clsProject& p, const std::filesystem::path& programDir) {
+Bytes Build(const clsProject& p, const std::filesystem::path& programDir) {
     return test::BuildOrFail(p, programDir);
 }
 
@@ -63,7 +63,12 @@ TEST_P(RoundTrip, OpenedDesignMakesTheSameStreamWithoutItsInputFiles) {
         d.project.SyncRTC = false;
         d.project.AfterDownloadPlcOp = 0;
     }
-    const Bytes first = Build(d.project, d.programDir);
+    Result<BuildResult> built = BuildStream(d.project, d.programDir);
+    ASSERT_TRUE(built) << built.error().message;
+    ASSERT_TRUE(built->skipped.empty());
+    const Bytes& first = built->stream;
+    // The design as a make leaves it: with the header and fonts name the build resolved.
+    KeepResolved(d.project, built->resolved);
 
     clsProject opened;
     opened.SetPlcType(ePT_Q870);

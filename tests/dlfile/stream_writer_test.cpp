@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace kvr;
 using namespace kvr::test;
@@ -43,7 +44,7 @@ Bytes Tail(const Bytes& b, std::size_t from) {
     return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.end());
 }
 
-Bytes Build(clsProject& p, const std::filesystem::path& programDir = "/nonexistent") {
+Bytes Build(const clsProject& p, const std::filesystem::path& programDir = "/nonexistent") {
     return test::BuildOrFail(p, programDir);
 }
 
@@ -52,8 +53,11 @@ Bytes Build(clsProject& p, const std::filesystem::path& programDir = "/nonexiste
 TEST(BuildStream, EmptyK40DesignIsHeaderAndCommunicationRecordOnly) {
     clsProject p;
     p.SetPlcType(ePT_K40_LARK);
-    const Bytes s = Build(p);
+    Result<BuildResult> r = BuildStream(p, "/nonexistent");
+    ASSERT_TRUE(r) << r.error().message;
+    const Bytes& s = r->stream;
     ASSERT_EQ(s.size(), 1916u);
+    EXPECT_EQ(r->length, 1916u);
     for (const StreamSectionInfo& section : kStreamSections) {
         if (section.endField != 0) {
             EXPECT_EQ(U32At(s, section.endField), 1916u) << section.name;
@@ -71,10 +75,9 @@ TEST(BuildStream, EmptyK40DesignIsHeaderAndCommunicationRecordOnly) {
         EXPECT_EQ(s[i], 0) << i;
     for (std::size_t i = L::kAppName; i < L::kOprndsName + L::kNameFieldSize; ++i)
         ASSERT_EQ(s[i], 0) << i;
-    // The checksum covers the header with its own four bytes zero; the project keeps it.
+    // The checksum covers the header with its own four bytes zero; the build returns it.
     EXPECT_TRUE(CheckHeader(ByteView(s.data(), 1900)));
-    ASSERT_TRUE(p.FileHeader());
-    EXPECT_TRUE(std::equal(p.FileHeader()->begin(), p.FileHeader()->end(), s.begin()));
+    EXPECT_TRUE(std::equal(r->resolved.header.begin(), r->resolved.header.end(), s.begin()));
 }
 
 TEST(BuildStream, OptionBytes) {
@@ -129,12 +132,10 @@ TEST_P(RefusedNames, NameThatCannotBeStoredIsRefusedNamingTheField) {
     clsProject p;
     p.SetPlcType(ePT_Q6XX);
     p.*c.field = c.value;
-    const std::optional<FileHeaderBytes> before = p.FileHeader();
     Result<BuildResult> r = BuildStream(p, "/nonexistent");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::InvalidArgument);
     EXPECT_EQ(r.error().message.rfind(c.label, 0), 0u) << r.error().message;
-    EXPECT_EQ(p.FileHeader(), before); // a refused build leaves the design alone
 }
 
 const std::string kTooLong(257, 'n');
@@ -184,9 +185,11 @@ TEST_P(FullDesignBuild, SectionsVersionsAndMiscFiles) {
     const int family = GetParam();
     TempDir dir;
     FullDesign d = MakeFullDesign(family, dir.path());
-    const std::string userFonts = d.project.FontsFileName;
-    const Bytes s = Build(d.project, d.programDir);
-    ASSERT_FALSE(s.empty());
+    const clsProject before = d.project;
+    Result<BuildResult> r = BuildStream(d.project, d.programDir);
+    ASSERT_TRUE(r) << r.error().message;
+    ASSERT_TRUE(r->skipped.empty()) << r->skipped.front().reason;
+    const Bytes& s = r->stream;
     const bool enhanced = IsEnhancedFamily(family);
 
     EXPECT_EQ(s[L::kPlcType], family);
@@ -218,17 +221,24 @@ TEST_P(FullDesignBuild, SectionsVersionsAndMiscFiles) {
         EXPECT_EQ(VersionAt(s, L::kOsVersion), (FileVersion{2, 3, 15}));
         EXPECT_EQ(VersionAt(s, L::kFontsVersion), (FileVersion{2, 3, 15}));
     }
-    // The fonts name in the design and the header: the first *.zft of the MISC folder for
-    // families that take one, cleared for 5 and 10, the user's file for the others.
-    std::string expectedFonts;
+    // The fonts name the build resolves and writes: the first *.zft of the MISC folder for
+    // families that take one, cleared for 5 and 10; the others keep the user's file.
+    std::optional<std::string> resolvedFonts;
     if (family == ePT_Q315 || family == ePT_NXF_RM15)
-        expectedFonts = "";
+        resolvedFonts = "";
     else if (enhanced)
-        expectedFonts = "Fonts_A.ZFT";
-    else
-        expectedFonts = userFonts;
-    EXPECT_EQ(d.project.FontsFileName, expectedFonts);
-    EXPECT_EQ(FieldToText(ByteView(s.data() + L::kFontsName, 256)), expectedFonts);
+        resolvedFonts = "Fonts_A.ZFT";
+    EXPECT_EQ(r->resolved.fontsName, resolvedFonts);
+    EXPECT_EQ(FieldToText(ByteView(s.data() + L::kFontsName, 256)),
+              resolvedFonts.value_or(before.FontsFileName));
+    EXPECT_TRUE(std::equal(r->resolved.header.begin(), r->resolved.header.end(), s.begin()));
+
+    // The build only reads the design; the caller keeps what it resolved.
+    EXPECT_EQ(d.project.FontsFileName, before.FontsFileName);
+    EXPECT_EQ(d.project.FileHeader(), before.FileHeader());
+    KeepResolved(d.project, r->resolved);
+    EXPECT_EQ(d.project.FontsFileName, resolvedFonts.value_or(before.FontsFileName));
+    EXPECT_EQ(d.project.FileHeader(), r->resolved.header);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFamilies, FullDesignBuild, ::testing::Range(0, 17));
@@ -248,8 +258,10 @@ TEST(BuildStream, MiscFilesPerFamily) {
     EXPECT_TRUE(SectionOf(s10, kZil).empty());
     // A program folder without the MISC folder: empty names, empty sections, no report.
     FullDesign q870 = MakeFullDesign(ePT_Q870, dir / "q870");
-    const Bytes s4 = Build(q870.project, dir / "elsewhere");
-    EXPECT_EQ(q870.project.FontsFileName, "");
+    Result<BuildResult> r4 = BuildStream(q870.project, dir / "elsewhere");
+    ASSERT_TRUE(r4) << r4.error().message;
+    const Bytes& s4 = r4->stream;
+    EXPECT_EQ(r4->resolved.fontsName, "");
     EXPECT_TRUE(SectionOf(s4, kZpt).empty());
     EXPECT_TRUE(SectionOf(s4, kFonts).empty());
     EXPECT_TRUE(SectionOf(s4, kZil).empty());
@@ -320,6 +332,43 @@ TEST(BuildStream, RefusesApplicationImagesItCannotUseNamingTheFile) {
     r = BuildStream(k.project, k.programDir);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("line 2"), std::string::npos) << r.error().message;
+}
+
+// --- a build with a feed
+
+// The stream is handed on in pieces of at most a MiB, so that a make never holds it whole,
+// and the pieces are exactly the stream a build without a feed returns.
+TEST(BuildStream, FeedGetsTheSameStreamInBoundedPieces) {
+    TempDir dir;
+    FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
+    d.project.OsFileName =
+        MakePackedInputFile(dir / "inputs" / "QCO302107_OS.ZOS", PatternBytes(5u << 20, 11), true)
+            .string();
+    d.project.SetAppData(PatternBytes((3u << 20) + 5, 12)); // held whole, handed on in slices
+    Bytes fed;
+    std::uint64_t announced = 0;
+    std::size_t largest = 0;
+    StreamFeed feed;
+    feed.begin = [&](std::uint64_t length) -> Result<void> {
+        announced = length;
+        return {};
+    };
+    feed.piece = [&](ByteView piece) -> Result<void> {
+        largest = std::max(largest, piece.size());
+        fed.insert(fed.end(), piece.begin(), piece.end());
+        return {};
+    };
+    Result<BuildOutcome> outcome = BuildStream(d.project, d.programDir, feed);
+    ASSERT_TRUE(outcome) << outcome.error().message;
+    ASSERT_TRUE(outcome->skipped.empty());
+    Result<BuildResult> whole = BuildStream(d.project, d.programDir);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_EQ(fed, whole->stream);
+    EXPECT_EQ(announced, fed.size());
+    EXPECT_EQ(outcome->length, fed.size());
+    EXPECT_EQ(outcome->resolved.header, whole->resolved.header);
+    EXPECT_EQ(outcome->resolved.fontsName, whole->resolved.fontsName);
+    EXPECT_LE(largest, std::size_t{1} << 20);
 }
 
 // --- embedded contents win over files

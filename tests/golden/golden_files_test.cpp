@@ -209,7 +209,7 @@ TEST_P(GoldenDesign, MakesTheRecordedFileAgain) {
     fs::create_directories(dir / "program", ec);
 
     const fs::path target = dir / "again.ZDC";
-    auto made = MakeDownloadFile(p, dir / "program", target);
+    auto made = MakeDownloadFileWithStream(p, dir / "program", target);
     ASSERT_TRUE(made) << made.error().message;
     EXPECT_EQ(cli::Sha256Hex(*made), entry()["remadeStreamSha256"]);
     if (entry()["headerVersion"] == "f") {

@@ -306,7 +306,7 @@ Bytes ReadFileOrFail(const fs::path& path) {
     return bytes ? std::move(bytes).value() : Bytes{};
 }
 
-Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir) {
+Bytes BuildOrFail(const clsProject& project, const std::filesystem::path& programDir) {
     Result<BuildResult> r = BuildStream(project, programDir);
     EXPECT_TRUE(r) << r.error().message;
     if (!r)

@@ -114,6 +114,7 @@ bool ReturnsWithoutAWriter(const std::filesystem::path& path, const std::functio
 
 // The inner stream of the design; fails the test when the build refuses it or skips a
 // named input.
-Bytes BuildOrFail(clsProject& project, const std::filesystem::path& programDir = "/nonexistent");
+Bytes BuildOrFail(const clsProject& project,
+                  const std::filesystem::path& programDir = "/nonexistent");
 
 } // namespace kvr::test
