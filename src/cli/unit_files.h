@@ -1,0 +1,23 @@
+#pragma once
+// The files of a batch, written into its hidden folder. A file there needs no atomic
+// replacement of its own (the folder appears whole or not at all), so each is written once
+// and its SHA-256 taken on the way; they are made durable together before the folder is
+// moved into place.
+
+#include "base/bytes.h"
+#include "base/result.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kvr::cli {
+
+// Writes bytes as a new file (refused if path exists) and returns their SHA-256 in hex.
+// Each chunk is hashed just before it is written, so the bytes are read from memory once.
+// Write-back starts at once; SyncUnitFile waits for it.
+Result<std::string> WriteUnitFile(const std::filesystem::path& path, ByteView bytes);
+
+// Waits until the file written by WriteUnitFile is on disk.
+Result<void> SyncUnitFile(const std::filesystem::path& path);
+
+} // namespace kvr::cli
