@@ -13,8 +13,9 @@
 namespace kvr::cli {
 
 // Writes bytes as a new file (refused if path exists) and returns their SHA-256 in hex.
-// Each chunk is hashed just before it is written, so the bytes are read from memory once.
-// Write-back starts at once; SyncUnitFile waits for it.
+// Bytes that start on a 4096-byte boundary go to the disk directly, where the file system
+// allows it, else through the page cache with write-back started at once. SyncUnitFile
+// makes the file durable.
 Result<std::string> WriteUnitFile(const std::filesystem::path& path, ByteView bytes);
 
 // Waits until the file written by WriteUnitFile is on disk.

@@ -516,7 +516,10 @@ Result<Bytes> StreamPacker::Finish() {
 }
 
 struct RepeatedPacker::Room {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> bytes;
     std::size_t size = 0;
 };
 
@@ -537,12 +540,15 @@ Result<ByteView> RepeatedPacker::Pack(std::span<const ByteView> pieces) {
     if (room_->size < need) {
         room_->bytes.reset();
         room_->size = 0;
-        // Not zero-filled: only what the frame writes is ever read.
-        room_->bytes.reset(new (std::nothrow) std::uint8_t[need]);
-        if (!room_->bytes)
+        // On a huge-page boundary, which also suits direct writes to disk; not zero-filled:
+        // only what the frame writes is ever read.
+        constexpr std::size_t kAlign = 2u << 20;
+        void* memory = nullptr;
+        if (::posix_memalign(&memory, kAlign, need) != 0)
             return MakeError(ErrorCode::TooLarge, "Not enough memory to pack the data.");
+        room_->bytes.reset(static_cast<std::uint8_t*>(memory));
         room_->size = need;
-        AdviseHugePages(room_->bytes.get(), need);
+        AdviseHugePages(memory, need);
     }
     s.UseRoom(room_->bytes.get(), room_->size);
     for (const ByteView piece : pieces)

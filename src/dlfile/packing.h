@@ -66,7 +66,8 @@ public:
     RepeatedPacker(const RepeatedPacker&) = delete;
     RepeatedPacker& operator=(const RepeatedPacker&) = delete;
 
-    // The container of the pieces one after another; valid until the next call.
+    // The container of the pieces one after another; valid until the next call. It
+    // starts on a 2 MiB boundary.
     Result<ByteView> Pack(std::span<const ByteView> pieces);
 
 private:
