@@ -1,6 +1,7 @@
 // A unit's stream made from the design's stream equals the writer's stream for the design
 // with the unit's IDs; streams the writer did not make are refused unchanged.
 
+#include "dlfile/packing.h"
 #include "dlfile/stream_units.h"
 #include "dlfile/stream_writer.h"
 #include "project/plc_family.h"
@@ -44,6 +45,14 @@ TEST(StreamUnits, StreamsTheWriterDidNotMakeAreLeftAlone) {
         EXPECT_EQ(replaced.error().code, ErrorCode::BadStream);
         EXPECT_EQ(*stream, copy);
     }
+}
+
+TEST(StreamUnits, AUnitStreamMayReachTheLargestADownloadFileCarries) {
+    const Bytes four = AllowedIdSection(std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(FitsWithIds(kMaxUnpackedSize - 4, four));
+    auto over = FitsWithIds(kMaxUnpackedSize - 3, four);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().code, ErrorCode::TooLarge);
 }
 
 } // namespace
