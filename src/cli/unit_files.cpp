@@ -71,7 +71,9 @@ Direct WriteDirect(int fd, ByteView bytes) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
         return Direct::NotPossible;
-    const auto back = [&] { // to buffered writes, nothing written yet
+    // Refused after all (alignment the device wants, say): buffered writes from the start
+    // replace whatever went out directly.
+    const auto back = [&] {
         return ::fcntl(fd, F_SETFL, flags) == 0 ? Direct::NotPossible : Direct::Failed;
     };
     const std::size_t whole = bytes.size() / kBlock * kBlock;
@@ -86,7 +88,7 @@ Direct WriteDirect(int fd, ByteView bytes) {
         std::memcpy(block, bytes.data() + whole, rest);
         if (!WriteAllAt(fd, static_cast<const std::uint8_t*>(block), kBlock,
                         static_cast<off_t>(whole)))
-            return errno == EINVAL && whole == 0 ? back() : Direct::Failed;
+            return errno == EINVAL ? back() : Direct::Failed;
         if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
             return Direct::Failed;
     }

@@ -36,17 +36,4 @@ Result<void> FitsWithIds(std::size_t shared, ByteView section) {
     return {};
 }
 
-Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section) {
-    auto shared = AllowedIdsStart(stream);
-    if (!shared)
-        return shared.error();
-    if (auto fits = FitsWithIds(*shared, section); !fits)
-        return fits;
-    // The section runs from the ZIL end to the end of the stream and has no end field of
-    // its own: the header, and so its checksum, stays as the writer made it.
-    stream.resize(*shared);
-    stream.insert(stream.end(), section.begin(), section.end());
-    return {};
-}
-
 } // namespace kvr
