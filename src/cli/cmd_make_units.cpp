@@ -1,7 +1,8 @@
 // zdc make --units: one file per unit. The design is built once (its inputs read and
 // unpacked once); each unit's stream is that stream with the unit's allowed IDs, packed
-// on its own core. Everything goes to a hidden folder beside the target that is renamed
-// into place at the end, so the target folder appears whole or not at all.
+// by one of several jobs running at once. Everything goes to a hidden folder beside the
+// target that is renamed into place at the end, so the target folder appears whole or not
+// at all.
 
 #include "commands.h"
 
