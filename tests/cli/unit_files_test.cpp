@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <sys/resource.h>
 
 namespace kvr::test {
 namespace {
@@ -67,6 +69,37 @@ TEST(UnitFiles, NeverReplacesAFile) {
     auto missing = cli::SyncUnitFile(root / "absent.ZDC");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().code, ErrorCode::WriteFailed);
+}
+
+// A disk that fills up part-way: the file size limit stands in for it.
+TEST(UnitFiles, AWriteFailingPartWayIsReported) {
+    TempDir root;
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 3 * 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    void* memory = nullptr;
+    ASSERT_EQ(::posix_memalign(&memory, 4096, 5 * 4096), 0);
+    std::unique_ptr<void, decltype(&std::free)> owned(memory, &std::free);
+    const Bytes pattern = PatternBytes(5 * 4096, 4);
+    std::copy(pattern.begin(), pattern.end(), static_cast<std::uint8_t*>(memory));
+    // On a block boundary (straight to the disk) and one byte past it (the page cache).
+    auto direct =
+        cli::WriteUnitFile(root / "b.ZDC", ByteView(static_cast<std::uint8_t*>(memory), 5 * 4096));
+    auto cached = cli::WriteUnitFile(
+        root / "c.ZDC", ByteView(static_cast<std::uint8_t*>(memory) + 1, 5 * 4096 - 1));
+
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    for (const auto* result : {&direct, &cached}) {
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error().code, ErrorCode::WriteFailed);
+        EXPECT_NE(result->error().message.find("File too large"), std::string::npos)
+            << result->error().message;
+    }
 }
 
 } // namespace
