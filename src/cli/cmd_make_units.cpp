@@ -36,9 +36,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Compression threads of each unit's packer. With a single one the job's own thread keeps
-// polling the compressor while it waits; with two it sleeps, and the jobs keep the cores
-// busy between them.
+// Compression threads of each unit's packer. With one, the job's own thread keeps polling
+// the compressor whenever that thread is busy (about a quarter of a unit's CPU time); with
+// two it mostly sleeps, and the jobs keep the cores busy between them.
 constexpr int kUnitPackWorkers = 2;
 
 struct MadeUnit {
