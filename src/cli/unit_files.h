@@ -1,7 +1,7 @@
 #pragma once
 // The files of a batch, written into its hidden folder. A file there needs no atomic
 // replacement of its own (the folder appears whole or not at all), so each is written once
-// and its SHA-256 taken on the way; they are made durable together before the folder is
+// and its SHA-256 taken as it is; they are made durable together before the folder is
 // moved into place.
 
 #include "base/bytes.h"
