@@ -13,7 +13,7 @@
 namespace kvr::test {
 namespace {
 
-TEST(StreamUnits, ReplacedIdsGiveTheWritersStream) {
+TEST(StreamUnits, SharedPartAndUnitIdsGiveTheWritersStream) {
     TempDir root;
     FullDesign d = MakeFullDesign(static_cast<std::int32_t>(ePT_Q870), root.path());
     const std::vector<std::uint32_t> before = {7, 8, 9};
