@@ -1,7 +1,8 @@
 // zdc make --units: one file per unit. The design is built once (its inputs read and
 // unpacked once); each unit's stream is that stream with the unit's allowed IDs, packed
-// on its own core. Everything goes to a hidden folder beside the target that is renamed
-// into place at the end, so the target folder appears whole or not at all.
+// by one of several jobs running at once. Everything goes to a hidden folder beside the
+// target that is renamed into place at the end, so the target folder appears whole or not
+// at all.
 
 #include "commands.h"
 
@@ -16,6 +17,7 @@
 #include "key_files.h"
 #include "sha256.h"
 #include "unit_content_ids.h"
+#include "unit_files.h"
 #include "unit_table.h"
 
 #include <atomic>
@@ -33,6 +35,11 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
+
+// Compression threads of each unit's packer. With one, the job's own thread keeps polling
+// the compressor whenever that thread is busy (about a quarter of a unit's CPU time); with
+// two it mostly sleeps, and the jobs keep the cores busy between them.
+constexpr int kUnitPackWorkers = 2;
 
 struct MadeUnit {
     std::string contentId;
@@ -136,23 +143,37 @@ private:
     std::mutex mutex_;
 };
 
-// Hashes and signs one unit's written file.
-Result<MadeUnit> FinishUnit(std::string contentId, ByteView packed, const fs::path& folder,
-                            const UnitRow& row, const signing::SecretKey* key) {
+// Signs one unit's written file, whose SHA-256 is known.
+Result<MadeUnit> FinishUnit(std::string contentId, std::string sha256, ByteView packed,
+                            const fs::path& folder, const UnitRow& row,
+                            const signing::SecretKey* key) {
     MadeUnit made;
     made.contentId = std::move(contentId);
-    made.sha256 = Sha256Hex(packed);
+    made.sha256 = std::move(sha256);
     const std::string fileName = row.name + ".ZDC";
     if (key != nullptr) {
         auto text = SignDownloadFile(packed, fileName, made.contentId, *key, {});
         if (!text)
             return MakeError(text.error().code, fileName + ": " + text.error().message);
-        if (auto written = WriteFileBytes(folder / (fileName + ".minisig"), TextBytes(*text));
+        if (auto written = WriteUnitFile(folder / (fileName + ".minisig"), TextBytes(*text));
             !written)
             return written.error();
         made.signedFile = true;
     }
     return made;
+}
+
+// Every file of the batch on disk, before the folder is moved into place.
+Result<void> SyncBatchFiles(const fs::path& folder, const std::vector<UnitRow>& rows,
+                            const std::vector<MadeUnit>& made) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (auto synced = SyncUnitFile(folder / (rows[i].name + ".ZDC")); !synced)
+            return synced;
+        if (made[i].signedFile)
+            if (auto synced = SyncUnitFile(folder / (rows[i].name + ".ZDC.minisig")); !synced)
+                return synced;
+    }
+    return {};
 }
 
 ordered_json Manifest(const UnitsArgs& args, const std::vector<UnitRow>& rows,
@@ -263,11 +284,17 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                                            [&](ProgressStep, double) { return !stop.Requested(); });
     if (!base)
         return fail(base.error().message);
+    auto sharedLength = AllowedIdsStart(*base);
+    if (!sharedLength)
+        return fail(sharedLength.error().message);
+    const ByteView shared(base->data(), *sharedLength);
+    const UnitContentIds contentIds(shared);
     {
         auto packed = ReadWholeFile(firstFile);
         if (!packed)
             return fail(packed.error().message);
-        auto first = FinishUnit(Sha256Hex(*base), *packed, folder, rows[0], key ? &*key : nullptr);
+        auto first = FinishUnit(contentIds.Of(AllowedIdSection(rows[0].ids)), Sha256Hex(*packed),
+                                *packed, folder, rows[0], key ? &*key : nullptr);
         if (!first)
             return fail(first.error().message);
         made[0] = std::move(*first);
@@ -278,17 +305,16 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     const unsigned jobs = static_cast<unsigned>(
         std::min<std::size_t>(args.jobs == 0 ? cores : args.jobs, rows.size() - 1));
     const std::string password = DownloadPassword();
-    const std::size_t shared = base->size() - AllowedIdSection(rows[0].ids).size();
-    const UnitContentIds contentIds(ByteView(base->data(), shared));
     std::atomic<std::size_t> next{1};
     std::atomic<bool> failed{false};
     std::mutex errorMutex;
     std::string firstError;
-    // Each job holds one stream, its packed file and the packer's buffers: memory grows
-    // with the jobs, not with the units.
+    // Each job holds one packer (its container's memory and the compressor's buffers,
+    // kept from unit to unit): memory grows with the jobs, not with the units. A unit's
+    // stream is the shared part and its ID section, handed over as two pieces.
     const auto work = [&] {
         try {
-            Bytes stream = *base;
+            RepeatedPacker packer(password, kUnitPackWorkers);
             for (std::size_t i = next++; i < rows.size() && !failed; i = next++) {
                 if (stop.Requested()) {
                     std::lock_guard lock(errorMutex);
@@ -298,16 +324,17 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                 }
                 Result<MadeUnit> unit = [&]() -> Result<MadeUnit> {
                     const Bytes ids = AllowedIdSection(rows[i].ids);
-                    if (auto replaced = ReplaceAllowedIds(stream, ids); !replaced)
-                        return replaced.error();
-                    auto packed = Pack(stream, password, 1);
+                    if (auto fits = FitsWithIds(shared.size(), ids); !fits)
+                        return fits.error();
+                    const ByteView pieces[] = {shared, ids};
+                    auto packed = packer.Pack(pieces);
                     if (!packed)
                         return packed.error();
-                    if (auto written = WriteFileBytes(folder / (rows[i].name + ".ZDC"), *packed);
-                        !written)
-                        return written.error();
-                    return FinishUnit(contentIds.Of(ids), *packed, folder, rows[i],
-                                      key ? &*key : nullptr);
+                    auto sha256 = WriteUnitFile(folder / (rows[i].name + ".ZDC"), *packed);
+                    if (!sha256)
+                        return sha256.error();
+                    return FinishUnit(contentIds.Of(ids), std::move(*sha256), *packed, folder,
+                                      rows[i], key ? &*key : nullptr);
                 }();
                 if (!unit) {
                     std::lock_guard lock(errorMutex);
@@ -333,6 +360,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     progress.End();
     if (failed)
         return fail(firstError + "; nothing was written to " + target->string());
+    if (auto synced = SyncBatchFiles(folder, rows, made); !synced)
+        return fail(synced.error().message);
 
     const std::string manifest = Manifest(args, rows, made).dump(2) + "\n";
     if (auto written = WriteFileBytes(folder / "manifest.json", TextBytes(manifest)); !written)

@@ -317,11 +317,11 @@ void WriteHeaderStart(std::uint8_t* h, std::uint16_t flags, std::uint64_t length
 
 // Salt and nonce come from the packed bytes and the password, never from chance, so the
 // same input always gives the same file and different inputs get different nonces.
-// out holds the header, then the frame, whose BLAKE2b-256 is digest; the frame is
-// encrypted in place and the tag appended.
-Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& digest,
+// h holds the header, then frameSize bytes of frame, whose BLAKE2b-256 is digest, then
+// room for the tag; the frame is encrypted in place and the tag written after it.
+Result<void> Seal(std::uint8_t* h, std::size_t frameSize,
+                  const std::array<std::uint8_t, kDigestSize>& digest,
                   const std::string& password) {
-    std::uint8_t* h = out.data();
     WriteU32(h + kOffOpsLimit, kOpsLimit);
     WriteU32(h + kOffMemLimitKiB, kMemLimitKiB);
 
@@ -344,9 +344,6 @@ Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& diges
     crypto_generichash_blake2b_update(&state, digest.data(), digest.size());
     crypto_generichash_blake2b_final(&state, h + kOffNonce, kNonceSize);
 
-    const std::size_t frameSize = out.size() - kSealedHeaderSize;
-    out.resize(out.size() + kTagSize);
-    h = out.data();
     unsigned long long sealedSize = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         h + kSealedHeaderSize, &sealedSize, h + kSealedHeaderSize, frameSize, h, kSealedHeaderSize,
@@ -354,121 +351,217 @@ Result<void> Seal(Bytes& out, const std::array<std::uint8_t, kDigestSize>& diges
     return {};
 }
 
+// Room for the worst case of a container of length bytes.
+std::size_t ContainerRoom(std::uint64_t length, bool sealed) {
+    return (sealed ? kSealedHeaderSize : kPlainHeaderSize) +
+           ZSTD_compressBound(static_cast<std::size_t>(length)) + kTagSize;
+}
+
 } // namespace
 
+// One container being made: the header, then the frame as it comes, in room set aside
+// for the worst case. The room is either a byte vector that grows as the frame does (only
+// touched pages cost anything) or a caller's buffer used as it is.
 struct StreamPacker::State {
     std::uint64_t length = 0;
     std::uint64_t added = 0;
     std::string password;
     ZSTD_CCtx* cctx = nullptr;
-    Bytes out; // header, then the frame as it comes
-    std::size_t produced = 0;
+    Bytes* grown = nullptr;       // the vector the room belongs to, if any
+    std::uint8_t* room = nullptr; // start of the container
+    std::size_t usable = 0;       // bytes of room that may be written now
+    std::size_t produced = 0;     // header and frame so far
     crypto_generichash_blake2b_state digest{};
     std::optional<Error> failed;
+    Bytes owned; // the room of a StreamPacker
 
     bool Sealed() const { return !password.empty(); }
     std::size_t HeaderSize() const { return Sealed() ? kSealedHeaderSize : kPlainHeaderSize; }
+
+    // Checks the length and sets the compressor up. The room comes after.
+    void Start(std::uint64_t total, std::string pass, int workers) {
+        length = total;
+        password = std::move(pass);
+        if (length > kMaxUnpackedSize) {
+            failed = MakeError(ErrorCode::TooLarge, "The data to pack is larger than " +
+                                                        std::to_string(kMaxUnpackedSize >> 20) +
+                                                        " MiB.");
+            return;
+        }
+        if (!SodiumReady()) {
+            failed =
+                MakeError(ErrorCode::BadContainer, "The cryptography library failed to start.");
+            return;
+        }
+        cctx = CompressionContext();
+        if (cctx == nullptr) {
+            failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
+            return;
+        }
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, kPackLevel);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_checksumFlag, 1);
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 1);
+        // Any worker count of one or more gives the same frame, however the data is handed
+        // over: the jobs are cut by size. A library built without threads refuses the
+        // setting and packs in this thread: still a valid frame, but not necessarily the
+        // same bytes.
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_nbWorkers, std::max(1, workers));
+        ZSTD_CCtx_setParameter(cctx, ZSTD_c_jobSize, kPackJobSize);
+        ZSTD_CCtx_setPledgedSrcSize(cctx, length);
+        if (Sealed())
+            crypto_generichash_blake2b_init(&digest, nullptr, 0, kDigestSize);
+    }
+
+    // The room is a vector set aside whole but only touched as the frame grows.
+    void UseOwnRoom() {
+        if (failed)
+            return;
+        const std::size_t size = ContainerRoom(length, Sealed());
+        try {
+            owned.reserve(size);
+        } catch (const std::bad_alloc&) {
+            failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
+            return;
+        }
+        AdviseHugePages(owned.data(), size);
+        owned.resize(HeaderSize());
+        grown = &owned;
+        room = owned.data();
+        usable = owned.size();
+        produced = HeaderSize();
+    }
+
+    // The room is the caller's, at least ContainerRoom bytes.
+    void UseRoom(std::uint8_t* start, std::size_t size) {
+        room = start;
+        usable = size;
+        produced = HeaderSize();
+    }
+
+    // Makes at least want bytes usable, within the room set aside.
+    void Reach(std::size_t want) {
+        if (grown == nullptr || usable >= want)
+            return;
+        grown->resize(std::min(grown->capacity(), std::max(want, grown->size() + (4u << 20))));
+        usable = grown->size();
+    }
 
     // Runs the compressor on piece; with end, until the frame is complete. The frame's
     // digest for the nonce is taken as its bytes come out.
     Result<void> Compress(ByteView piece, ZSTD_EndDirective end) {
         ZSTD_inBuffer in{piece.data(), piece.size(), 0};
         for (;;) {
-            if (out.size() - produced < ZSTD_CStreamOutSize())
-                out.resize(std::min(out.capacity(), out.size() + (4u << 20)));
-            ZSTD_outBuffer o{out.data(), out.size(), produced};
+            Reach(produced + ZSTD_CStreamOutSize());
+            ZSTD_outBuffer o{room, usable, produced};
             const std::size_t r = ZSTD_compressStream2(cctx, &o, &in, end);
             if (ZSTD_isError(r))
                 return MakeError(ErrorCode::BadContainer,
                                  "Packing failed: " + ZstdMessage(r) + ".");
             if (Sealed() && o.pos > produced)
-                crypto_generichash_blake2b_update(&digest, out.data() + produced, o.pos - produced);
+                crypto_generichash_blake2b_update(&digest, room + produced, o.pos - produced);
             produced = o.pos;
             if (end == ZSTD_e_end ? r == 0 : in.pos == in.size)
                 return {};
         }
     }
+
+    Result<void> Add(ByteView piece) {
+        if (failed)
+            return *failed;
+        if (piece.size() > length - added) {
+            failed = MakeError(ErrorCode::InvalidArgument, "More data to pack than announced.");
+            return *failed;
+        }
+        added += piece.size();
+        if (auto done = Compress(piece, ZSTD_e_continue); !done)
+            failed = done.error();
+        return failed ? Result<void>(*failed) : Result<void>();
+    }
+
+    // Ends the frame, writes the header and seals; the container is the first produced
+    // bytes of the room.
+    Result<void> Finish() {
+        if (failed)
+            return *failed;
+        if (added != length)
+            return MakeError(ErrorCode::InvalidArgument, "Less data to pack than announced.");
+        if (auto done = Compress({}, ZSTD_e_end); !done)
+            return done.error();
+        WriteHeaderStart(room, Sealed() ? kFlagSealed : 0, length);
+        if (!Sealed())
+            return {};
+        std::array<std::uint8_t, kDigestSize> digest32{};
+        crypto_generichash_blake2b_final(&digest, digest32.data(), digest32.size());
+        Reach(produced + kTagSize);
+        if (auto sealing = Seal(room, produced - kSealedHeaderSize, digest32, password); !sealing)
+            return sealing.error();
+        produced += kTagSize;
+        return {};
+    }
 };
 
 StreamPacker::StreamPacker(std::uint64_t length, std::string password, int workers)
     : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.length = length;
-    s.password = std::move(password);
-    if (length > kMaxUnpackedSize) {
-        s.failed =
-            MakeError(ErrorCode::TooLarge, "The data to pack is larger than " +
-                                               std::to_string(kMaxUnpackedSize >> 20) + " MiB.");
-        return;
-    }
-    if (!SodiumReady()) {
-        s.failed = MakeError(ErrorCode::BadContainer, "The cryptography library failed to start.");
-        return;
-    }
-    s.cctx = CompressionContext();
-    if (s.cctx == nullptr) {
-        s.failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
-        return;
-    }
-    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_compressionLevel, kPackLevel);
-    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_checksumFlag, 1);
-    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_contentSizeFlag, 1);
-    // Any worker count of one or more gives the same frame, however the data is handed
-    // over: the jobs are cut by size. A library built without threads refuses the setting
-    // and packs in this thread: still a valid frame, but not necessarily the same bytes.
-    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_nbWorkers, std::max(1, workers));
-    ZSTD_CCtx_setParameter(s.cctx, ZSTD_c_jobSize, kPackJobSize);
-    ZSTD_CCtx_setPledgedSrcSize(s.cctx, length);
-    if (s.Sealed())
-        crypto_generichash_blake2b_init(&s.digest, nullptr, 0, kDigestSize);
-
-    // Room for the worst case is set aside but only touched as the frame grows.
-    const std::size_t room =
-        s.HeaderSize() + ZSTD_compressBound(static_cast<std::size_t>(length)) + kTagSize;
-    try {
-        s.out.reserve(room);
-    } catch (const std::bad_alloc&) {
-        s.failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
-        return;
-    }
-    AdviseHugePages(s.out.data(), room);
-    s.out.resize(s.HeaderSize());
-    s.produced = s.HeaderSize();
+    state_->Start(length, std::move(password), workers);
+    state_->UseOwnRoom();
 }
 
 StreamPacker::~StreamPacker() = default;
 
 Result<void> StreamPacker::Add(ByteView piece) {
-    State& s = *state_;
-    if (s.failed)
-        return *s.failed;
-    if (piece.size() > s.length - s.added) {
-        s.failed = MakeError(ErrorCode::InvalidArgument, "More data to pack than announced.");
-        return *s.failed;
-    }
-    s.added += piece.size();
-    if (auto done = s.Compress(piece, ZSTD_e_continue); !done)
-        s.failed = done.error();
-    return s.failed ? Result<void>(*s.failed) : Result<void>();
+    return state_->Add(piece);
 }
 
 Result<Bytes> StreamPacker::Finish() {
     State& s = *state_;
+    if (auto done = s.Finish(); !done)
+        return done.error();
+    s.owned.resize(s.produced);
+    return std::move(s.owned);
+}
+
+struct RepeatedPacker::Room {
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> bytes;
+    std::size_t size = 0;
+};
+
+RepeatedPacker::RepeatedPacker(std::string password, int workers)
+    : password_(std::move(password)), workers_(workers), room_(std::make_unique<Room>()) {}
+
+RepeatedPacker::~RepeatedPacker() = default;
+
+Result<ByteView> RepeatedPacker::Pack(std::span<const ByteView> pieces) {
+    std::uint64_t length = 0;
+    for (const ByteView piece : pieces)
+        length += piece.size();
+    StreamPacker::State s;
+    s.Start(length, password_, workers_);
     if (s.failed)
         return *s.failed;
-    if (s.added != s.length)
-        return MakeError(ErrorCode::InvalidArgument, "Less data to pack than announced.");
-    if (auto done = s.Compress({}, ZSTD_e_end); !done)
-        return done.error();
-    s.out.resize(s.produced);
-    WriteHeaderStart(s.out.data(), s.Sealed() ? kFlagSealed : 0, s.length);
-    if (s.Sealed()) {
-        std::array<std::uint8_t, kDigestSize> digest{};
-        crypto_generichash_blake2b_final(&s.digest, digest.data(), digest.size());
-        if (auto sealing = Seal(s.out, digest, s.password); !sealing)
-            return sealing.error();
+    const std::size_t need = ContainerRoom(length, s.Sealed());
+    if (room_->size < need) {
+        room_->bytes.reset();
+        room_->size = 0;
+        // On a huge-page boundary, which also suits direct writes to disk; not zero-filled:
+        // only what the frame writes is ever read.
+        constexpr std::size_t kAlign = 2u << 20;
+        void* memory = nullptr;
+        if (::posix_memalign(&memory, kAlign, need) != 0)
+            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
+        room_->bytes.reset(static_cast<std::uint8_t*>(memory));
+        room_->size = need;
+        AdviseHugePages(memory, need);
     }
-    return std::move(s.out);
+    s.UseRoom(room_->bytes.get(), room_->size);
+    for (const ByteView piece : pieces)
+        if (auto added = s.Add(piece); !added)
+            return added.error();
+    if (auto done = s.Finish(); !done)
+        return done.error();
+    return ByteView(room_->bytes.get(), s.produced);
 }
 
 std::string DownloadPassword() {

@@ -52,8 +52,30 @@ public:
     Result<Bytes> Finish();
 
 private:
+    friend class RepeatedPacker;
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// Packs one container after another into memory it keeps, as a batch of many files
+// does: no fresh memory per container, and the compressor's threads and buffers stay.
+// Each container is exactly what Pack gives for the concatenation of its pieces.
+class RepeatedPacker {
+public:
+    RepeatedPacker(std::string password, int workers);
+    ~RepeatedPacker();
+    RepeatedPacker(const RepeatedPacker&) = delete;
+    RepeatedPacker& operator=(const RepeatedPacker&) = delete;
+
+    // The container of the pieces one after another; valid until the next call. It
+    // starts on a 2 MiB boundary.
+    Result<ByteView> Pack(std::span<const ByteView> pieces);
+
+private:
+    struct Room;
+    std::string password_;
+    int workers_;
+    std::unique_ptr<Room> room_;
 };
 
 // A container whose header holds and, when sealed, whose tag has been checked and whose

@@ -15,7 +15,7 @@ Bytes AllowedIdSection(std::span<const std::uint32_t> ids) {
     return section;
 }
 
-Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section) {
+Result<std::size_t> AllowedIdsStart(ByteView stream) {
     auto laid = ReadStreamLayout(stream, ChecksumRule::Require);
     if (!laid)
         return laid.error();
@@ -26,15 +26,13 @@ Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section) {
     if (ids.end != stream.size())
         return MakeError(ErrorCode::BadStream,
                          "The allowed-ID section is not the last part of the stream.");
-    if (std::uint64_t{ids.start} + section.size() > kMaxUnpackedSize)
+    return std::size_t{ids.start};
+}
+
+Result<void> FitsWithIds(std::size_t shared, ByteView section) {
+    if (std::uint64_t{shared} + section.size() > kMaxUnpackedSize)
         return MakeError(ErrorCode::TooLarge, "The stream with these allowed IDs would be larger "
                                               "than a download file can carry.");
-    // The section runs from the ZIL end to the end of the stream and has no end field of
-    // its own: the header, and so its checksum, stays as the writer made it.
-    stream.resize(ids.start);
-    stream.insert(stream.end(), section.begin(), section.end());
-    WriteU32(stream.data() + kChecksum, 0);
-    WriteU32(stream.data() + kChecksum, HeaderChecksum(ByteView(stream.data(), kHeaderSizeF)));
     return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One design, many controllers: the stream of each unit is the design's stream with its
-// allowed-ID section replaced. The design is built (inputs read and unpacked) once.
+// allowed-ID section replaced. The design is built (inputs read and unpacked) once; the
+// units share everything of its stream before that section, which comes last.
 
 #include "base/bytes.h"
 #include "base/result.h"
@@ -13,9 +14,11 @@ namespace kvr {
 // The allowed-ID section for the IDs: 4 bytes each, least significant first.
 Bytes AllowedIdSection(std::span<const std::uint32_t> ids);
 
-// Replaces, in place, the allowed-ID section of a stream the writer made ('f' header whose
-// checksum holds) with section. The result is the stream the writer makes for the same
-// design with those IDs. BadStream, with nothing changed, for any other stream.
-Result<void> ReplaceAllowedIds(Bytes& stream, ByteView section);
+// Where the allowed-ID section starts in a stream the writer made ('f' header whose
+// checksum holds): everything before it is the same for any IDs, and the stream for other
+// IDs is that part followed by their section. BadStream for any other stream.
+Result<std::size_t> AllowedIdsStart(ByteView stream);
+// TooLarge when the shared part with section would pass what a download file carries.
+Result<void> FitsWithIds(std::size_t shared, ByteView section);
 
 } // namespace kvr

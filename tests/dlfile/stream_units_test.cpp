@@ -1,6 +1,8 @@
-// A unit's stream made from the design's stream equals the writer's stream for the design
-// with the unit's IDs; streams the writer did not make are refused unchanged.
+// The part of the design's stream before its allowed-ID section, followed by a unit's
+// section, is the writer's stream for the design with the unit's IDs; streams the writer
+// did not make are refused.
 
+#include "dlfile/packing.h"
 #include "dlfile/stream_units.h"
 #include "dlfile/stream_writer.h"
 #include "project/plc_family.h"
@@ -11,24 +13,28 @@
 namespace kvr::test {
 namespace {
 
-TEST(StreamUnits, ReplacedIdsGiveTheWritersStream) {
+TEST(StreamUnits, SharedPartAndUnitIdsGiveTheWritersStream) {
     TempDir root;
     FullDesign d = MakeFullDesign(static_cast<std::int32_t>(ePT_Q870), root.path());
     const std::vector<std::uint32_t> before = {7, 8, 9};
     d.project.LetAllowedPlcIds(AllowedIdSection(before));
-    Bytes stream = BuildOrFail(d.project, d.programDir);
+    const Bytes stream = BuildOrFail(d.project, d.programDir);
+    auto shared = AllowedIdsStart(stream);
+    ASSERT_TRUE(shared) << shared.error().message;
 
     // More, fewer and no IDs: the section is last, so its length may change freely.
     for (const std::vector<std::uint32_t>& ids :
          {std::vector<std::uint32_t>{0xFFFFFFFFu}, std::vector<std::uint32_t>{1, 2, 3, 4, 5},
           std::vector<std::uint32_t>{}}) {
-        ASSERT_TRUE(ReplaceAllowedIds(stream, AllowedIdSection(ids)));
-        d.project.LetAllowedPlcIds(AllowedIdSection(ids));
-        EXPECT_EQ(stream, BuildOrFail(d.project, d.programDir)) << ids.size() << " IDs";
+        const Bytes section = AllowedIdSection(ids);
+        Bytes unit(stream.begin(), stream.begin() + static_cast<long>(*shared));
+        unit.insert(unit.end(), section.begin(), section.end());
+        d.project.LetAllowedPlcIds(section);
+        EXPECT_EQ(unit, BuildOrFail(d.project, d.programDir)) << ids.size() << " IDs";
     }
 }
 
-TEST(StreamUnits, StreamsTheWriterDidNotMakeAreLeftAlone) {
+TEST(StreamUnits, StreamsTheWriterDidNotMakeAreRefused) {
     const std::array<Bytes, 8> sections = {
         Bytes{}, PatternBytes(64, 1), Bytes{}, Bytes{}, Bytes{}, Bytes{},
         Bytes{}, PatternBytes(8, 2)};
@@ -37,13 +43,19 @@ TEST(StreamUnits, StreamsTheWriterDidNotMakeAreLeftAlone) {
         MakeHandStream('f', sections, {}, AllowedIdSection(std::vector<std::uint32_t>{5}));
     badChecksum[60] ^= 1;
     Bytes tooShort = PatternBytes(100, 3);
-    for (Bytes* stream : {&oldVersion, &badChecksum, &tooShort}) {
-        const Bytes copy = *stream;
-        auto replaced = ReplaceAllowedIds(*stream, AllowedIdSection(std::vector<std::uint32_t>{1}));
-        ASSERT_FALSE(replaced);
-        EXPECT_EQ(replaced.error().code, ErrorCode::BadStream);
-        EXPECT_EQ(*stream, copy);
+    for (const Bytes* stream : {&oldVersion, &badChecksum, &tooShort}) {
+        auto shared = AllowedIdsStart(*stream);
+        ASSERT_FALSE(shared);
+        EXPECT_EQ(shared.error().code, ErrorCode::BadStream);
     }
+}
+
+TEST(StreamUnits, AUnitStreamMayReachTheLargestADownloadFileCarries) {
+    const Bytes four = AllowedIdSection(std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(FitsWithIds(kMaxUnpackedSize - 4, four));
+    auto over = FitsWithIds(kMaxUnpackedSize - 3, four);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().code, ErrorCode::TooLarge);
 }
 
 } // namespace
