@@ -2,6 +2,8 @@
 
 #include "hex.h"
 
+#include "base/file_descriptor.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -20,27 +22,6 @@ namespace {
 
 struct MdFree {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    // A close can report a late write error.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
 };
 
 // Writes all of size bytes at offset; false with errno set on failure.
@@ -108,7 +89,7 @@ Result<std::string> WriteUnitFile(const std::filesystem::path& path, ByteView by
     std::unique_ptr<EVP_MD_CTX, MdFree> sha(EVP_MD_CTX_new());
     if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1)
         throw std::bad_alloc();
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0)
         return WriteError(path, errno);
     EVP_DigestUpdate(sha.get(), bytes.data(), bytes.size());
@@ -133,7 +114,7 @@ Result<std::string> WriteUnitFile(const std::filesystem::path& path, ByteView by
 }
 
 Result<void> SyncUnitFile(const std::filesystem::path& path) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0 || ::fsync(file.get()) != 0)
         return WriteError(path, errno);
     return {};

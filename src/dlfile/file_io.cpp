@@ -2,6 +2,7 @@
 
 #include "dlfile/file_io.h"
 
+#include "base/file_descriptor.h"
 #include "base/regular_file.h"
 
 #include <algorithm>
@@ -27,27 +28,6 @@ std::string Quoted(const std::filesystem::path& path) {
 std::string SystemReason(int err) {
     return std::strerror(err);
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded (it can report a late write error).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Writes all bytes, going on after partial writes; false with errno set on failure.
 bool WriteAll(int fd, ByteView bytes) {

@@ -127,21 +127,24 @@ Result<StreamLayout> CheckAndTakeHeader(clsProject& project, ByteView head,
 
 } // namespace
 
-Result<void> LoadStream(clsProject& project, ByteView stream) {
-    Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
-    if (!map)
-        return map.error();
-    Decode(project, stream, stream.data() + map->commSettingsPos, *map,
-           SectionView(stream, *map, StreamSectionId::Application),
-           [&](std::size_t i) { return Slice(stream, map->sections[i]); });
-    return {};
-}
-
 namespace {
 
 // The small sections a report shows; the files' contents stay where they are.
 bool ReportedWhole(StreamSectionId id) {
     return id == StreamSectionId::EthFavorites || id == StreamSectionId::AllowedPlcIds;
+}
+
+// A whole stream into the design; with fieldsOnly, of the sections only those a report shows.
+Result<void> LoadWholeStream(clsProject& project, ByteView stream, bool fieldsOnly) {
+    Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
+    if (!map)
+        return map.error();
+    Decode(project, stream, stream.data() + map->commSettingsPos, *map,
+           SectionView(stream, *map, StreamSectionId::Application), [&](std::size_t i) {
+               const StreamSection& s = map->sections[i];
+               return fieldsOnly && !ReportedWhole(s.id) ? Bytes() : Slice(stream, s);
+           });
+    return {};
 }
 
 // The layout of a stream in parts, checked as LoadStream checks the whole, and the parts
@@ -173,16 +176,12 @@ Lengths(const std::array<Bytes, kStreamSectionCount>& contents) {
 
 } // namespace
 
+Result<void> LoadStream(clsProject& project, ByteView stream) {
+    return LoadWholeStream(project, stream, false);
+}
+
 Result<void> LoadStreamFields(clsProject& project, ByteView stream) {
-    Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
-    if (!map)
-        return map.error();
-    Decode(project, stream, stream.data() + map->commSettingsPos, *map,
-           SectionView(stream, *map, StreamSectionId::Application), [&](std::size_t i) {
-               return ReportedWhole(map->sections[i].id) ? Slice(stream, map->sections[i])
-                                                         : Bytes();
-           });
-    return {};
+    return LoadWholeStream(project, stream, true);
 }
 
 Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
