@@ -184,31 +184,35 @@ Result<void> LoadStreamFields(clsProject& project, ByteView stream) {
     return LoadWholeStream(project, stream, true);
 }
 
-Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
-                              const std::array<Bytes, kStreamSectionCount>& contents) {
+namespace {
+
+// A stream in parts into the design; content gives each section as the design keeps it.
+Result<void> LoadParts(clsProject& project, ByteView head, ByteView prefix,
+                       const std::array<Bytes, kStreamSectionCount>& contents,
+                       const SectionContent& content) {
     Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
     if (!map)
         return map.error();
     if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
         return taken.error();
     const auto app = static_cast<std::size_t>(StreamSectionId::Application);
-    Decode(
-        project, head, prefix.data() + map->commSettingsPos, *map, contents[app],
-        [&](std::size_t i) { return ReportedWhole(map->sections[i].id) ? contents[i] : Bytes(); });
+    Decode(project, head, prefix.data() + map->commSettingsPos, *map, contents[app], content);
     return {};
+}
+
+} // namespace
+
+Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
+                              const std::array<Bytes, kStreamSectionCount>& contents) {
+    return LoadParts(project, head, prefix, contents, [&](std::size_t i) {
+        return ReportedWhole(kStreamSections[i].id) ? contents[i] : Bytes();
+    });
 }
 
 Result<void> LoadStreamParts(clsProject& project, ByteView head, ByteView prefix,
                              std::array<Bytes, kStreamSectionCount> contents) {
-    Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
-    if (!map)
-        return map.error();
-    if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
-        return taken.error();
-    const auto app = static_cast<std::size_t>(StreamSectionId::Application);
-    Decode(project, head, prefix.data() + map->commSettingsPos, *map, contents[app],
-           [&](std::size_t i) { return std::move(contents[i]); });
-    return {};
+    return LoadParts(project, head, prefix, contents,
+                     [&](std::size_t i) { return std::move(contents[i]); });
 }
 
 } // namespace kvr
