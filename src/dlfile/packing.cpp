@@ -762,6 +762,65 @@ bool LengthIsPlausible(const CheckedFrame& checked) {
     return Plausible(checked.size, checked.length);
 }
 
+Result<void> DecompressInSlices(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
+                                std::span<std::uint8_t> buffer,
+                                const std::function<Result<void>(ByteView slice)>& onSlice) {
+    const ByteView frame = checked.Frame();
+    if (prefix.size() > checked.length)
+        return Bad("The packed data is damaged: it holds fewer bytes than its prefix.");
+    const std::uint64_t restLength = checked.length - prefix.size();
+    if (buffer.empty() && restLength > 0)
+        return MakeError(ErrorCode::InvalidArgument, "No room to unpack into.");
+    if (auto ok = CheckFrame(frame, checked.length); !ok)
+        return ok.error();
+    ZSTD_DCtx* const dctx = DecompressionContext();
+    if (dctx == nullptr)
+        return NoMemory();
+    ZSTD_inBuffer in{frame.data(), frame.size(), 0};
+    std::size_t r = 1;
+    // One step of the decompressor; false when the frame is over.
+    auto step = [&](ZSTD_outBuffer& o) -> Result<bool> {
+        const std::size_t inBefore = in.pos;
+        const std::size_t outBefore = o.pos;
+        r = ZSTD_decompressStream(dctx, &o, &in);
+        if (ZSTD_isError(r))
+            return Damaged(r);
+        if (r != 0 && in.pos == inBefore && o.pos == outBefore)
+            return Bad("The packed data is damaged: it ends early.");
+        return r != 0;
+    };
+
+    ZSTD_outBuffer head{prefix.data(), prefix.size(), 0};
+    while (head.pos < head.size) {
+        auto more = step(head);
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+    }
+    if (head.pos < head.size)
+        return Bad("The packed data is damaged: it ends early.");
+
+    std::uint64_t given = 0;
+    while (r != 0) {
+        ZSTD_outBuffer o{buffer.data(), buffer.size(), 0};
+        do {
+            auto more = step(o);
+            if (!more)
+                return more.error();
+        } while (o.pos < o.size && r != 0);
+        if (o.pos > restLength - given)
+            return Bad("The packed data is damaged: it unpacks to more than declared.");
+        given += o.pos;
+        if (o.pos > 0)
+            if (auto taken = onSlice(ByteView(buffer.data(), o.pos)); !taken)
+                return taken;
+    }
+    if (given != restLength)
+        return Bad("The packed data is damaged: it unpacks to a size other than declared.");
+    return {};
+}
+
 Result<Bytes> DecompressHead(const CheckedFrame& checked, std::size_t n) {
     ZSTD_DCtx* const dctx = DecompressionContext();
     if (dctx == nullptr)

@@ -116,6 +116,16 @@ std::optional<std::uint64_t> VouchedLength(ByteView packed);
 // really gives, never past the declared length.
 Result<Bytes> Decompress(const CheckedFrame& frame, const DecompressOptions& options = {});
 
+// Decompresses frame: its first prefix.size() bytes into prefix, then the rest through
+// buffer, handing each filled slice to onSlice (which may stop the work with its error),
+// so that data of any length passes through a buffer of a fixed size. The slices together
+// are exactly the declared length less the prefix. A damaged frame, or one that gives
+// another length, is BadContainer; slices handed over before the damage showed are then
+// of no use.
+Result<void> DecompressInSlices(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
+                                std::span<std::uint8_t> buffer,
+                                const std::function<Result<void>(ByteView slice)>& onSlice);
+
 // The first n unpacked bytes (all of them when fewer), without the rest.
 Result<Bytes> DecompressHead(const CheckedFrame& frame, std::size_t n);
 

@@ -3,7 +3,6 @@
 #include "base/text.h"
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
-#include "dlfile/frame_slices.h"
 #include "dlfile/misc_folder.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"

@@ -1,6 +1,5 @@
-#include "dlfile/frame_slices.h"
-
 #include "dlfile/packing.h"
+
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
