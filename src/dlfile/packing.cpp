@@ -672,17 +672,6 @@ Result<Bytes> Decompress(const CheckedFrame& checked, const DecompressOptions& o
     return DecompressGrowing(dctx, frame, declared, options);
 }
 
-Result<void> DecompressInto(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
-                            std::span<std::uint8_t> rest,
-                            const std::function<bool(std::size_t restDone)>& onProgress) {
-    const std::span<std::uint8_t> parts[] = {prefix, rest};
-    if (!onProgress)
-        return DecompressInto(checked, parts);
-    return DecompressInto(checked, parts, [&](std::size_t done) {
-        return done <= prefix.size() || onProgress(done - prefix.size());
-    });
-}
-
 Result<void> DecompressInto(const CheckedFrame& checked,
                             std::span<const std::span<std::uint8_t>> parts,
                             const std::function<bool(std::size_t done)>& onProgress) {

@@ -129,14 +129,9 @@ Result<void> DecompressInSlices(const CheckedFrame& frame, std::span<std::uint8_
 // The first n unpacked bytes (all of them when fewer), without the rest.
 Result<Bytes> DecompressHead(const CheckedFrame& frame, std::size_t n);
 
-// Decompresses into prefix, then rest, which together must be the declared length.
-// onProgress hears how much of rest is written; when it returns false the decompression
-// stops with ErrorCode::Cancelled.
-Result<void> DecompressInto(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
-                            std::span<std::uint8_t> rest,
-                            const std::function<bool(std::size_t restDone)>& onProgress = {});
-// The same into any number of parts, filled in order; onProgress hears how much of all
-// of them is written.
+// Decompresses into parts, filled in order, which together must be the declared length.
+// onProgress hears how much of all of them is written; when it returns false the
+// decompression stops with ErrorCode::Cancelled.
 Result<void> DecompressInto(const CheckedFrame& frame,
                             std::span<const std::span<std::uint8_t>> parts,
                             const std::function<bool(std::size_t done)>& onProgress = {});

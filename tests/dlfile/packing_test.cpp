@@ -254,7 +254,7 @@ TEST(DecompressInto, PartsInOrderGiveTheWholeAndAnyMismatchIsRefused) {
     // to stop does the same.
     auto noRoom = DecompressInto(*frame, 2, [&](std::size_t i) -> Result<std::span<std::uint8_t>> {
         if (i == 1)
-            return MakeError(ErrorCode::TooLarge, "no room");
+            return MakeError(ErrorCode::OutOfMemory, "no room");
         return std::span<std::uint8_t>(parts[0]);
     });
     ASSERT_FALSE(noRoom);
