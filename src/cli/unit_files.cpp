@@ -1,10 +1,8 @@
 #include "unit_files.h"
 
-#include "hex.h"
+#include "sha256.h"
 
 #include "base/file_descriptor.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,10 +17,6 @@
 namespace kvr::cli {
 
 namespace {
-
-struct MdFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 // Writes all of size bytes at offset; false with errno set on failure.
 bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
@@ -86,13 +80,9 @@ Error WriteError(const std::filesystem::path& path, int err) {
 } // namespace
 
 Result<std::string> WriteUnitFile(const std::filesystem::path& path, ByteView bytes) {
-    std::unique_ptr<EVP_MD_CTX, MdFree> sha(EVP_MD_CTX_new());
-    if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1)
-        throw std::bad_alloc();
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file.get() < 0)
         return WriteError(path, errno);
-    EVP_DigestUpdate(sha.get(), bytes.data(), bytes.size());
     switch (WriteDirect(file.get(), bytes)) {
     case Direct::Written:
         break;
@@ -107,10 +97,7 @@ Result<std::string> WriteUnitFile(const std::filesystem::path& path, ByteView by
     }
     if (!file.Close())
         return WriteError(path, errno);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_DigestFinal_ex(sha.get(), digest, &size);
-    return ToHex(ByteView(digest, size));
+    return Sha256Hex(bytes);
 }
 
 Result<void> SyncUnitFile(const std::filesystem::path& path) {
