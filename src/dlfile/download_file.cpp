@@ -59,7 +59,7 @@ Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& pr
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
         return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
-    auto packed = packer->Finish();
+    auto packed = packer->FinishInPlace();
     if (!packed)
         return packed.error();
     if (!ReportProgress(progress, ProgressStep::Writing, 0))

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,23 +32,60 @@ std::string SystemReason(int err) {
     return std::strerror(err);
 }
 
-// Writes all bytes, going on after partial writes; false with errno set on failure.
-bool WriteAll(int fd, ByteView bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+// Writes all of size bytes at offset; false with errno set on failure.
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
         }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
     }
     return true;
+}
+
+enum class Direct { Written, Failed, NotPossible };
+
+// Straight from memory to the disk, without a copy into the page cache, where the file
+// system allows it. Whole blocks only: the last, partial one goes from a padded copy and
+// the file is cut to its length.
+Direct WriteDirect(int fd, ByteView bytes) {
+    constexpr std::size_t kBlock = 4096;
+    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % kBlock != 0 || bytes.empty())
+        return Direct::NotPossible;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
+        return Direct::NotPossible;
+    // Refused after all (alignment the device wants, say): buffered writes from the start
+    // replace whatever went out directly.
+    const auto back = [&] {
+        return ::fcntl(fd, F_SETFL, flags) == 0 ? Direct::NotPossible : Direct::Failed;
+    };
+    const std::size_t whole = bytes.size() / kBlock * kBlock;
+    if (whole > 0 && !WriteAllAt(fd, bytes.data(), whole, 0))
+        return errno == EINVAL ? back() : Direct::Failed;
+    if (const std::size_t rest = bytes.size() - whole; rest > 0) {
+        void* block = nullptr;
+        if (::posix_memalign(&block, kBlock, kBlock) != 0) {
+            errno = ENOMEM;
+            return Direct::Failed;
+        }
+        std::unique_ptr<void, decltype(&std::free)> owned(block, &std::free);
+        std::memset(block, 0, kBlock);
+        std::memcpy(block, bytes.data() + whole, rest);
+        if (!WriteAllAt(fd, static_cast<const std::uint8_t*>(block), kBlock,
+                        static_cast<off_t>(whole)))
+            return errno == EINVAL ? back() : Direct::Failed;
+        if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+            return Direct::Failed;
+    }
+    return Direct::Written;
 }
 
 // The mode a new file gets from this process, or the mode of the file being replaced.
@@ -235,7 +275,7 @@ Unnamed WriteUnnamed(const std::filesystem::path& folder, const std::filesystem:
                           "Cannot write " + Quoted(path) + ": " + SystemReason(err) + ".");
         return Unnamed::Failed;
     };
-    if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes) || ::fsync(fd) != 0)
+    if (::fchmod(fd, mode) != 0 || !WriteNewFileContent(fd, bytes) || ::fsync(fd) != 0)
         return fail(errno);
     const std::string temp = FreshTempName(folder, path);
     if (temp.empty() || !LinkUnnamed(fd, temp))
@@ -249,6 +289,15 @@ Unnamed WriteUnnamed(const std::filesystem::path& folder, const std::filesystem:
 }
 
 } // namespace
+
+bool WriteNewFileContent(int fd, ByteView bytes, bool* direct) {
+    const Direct way = WriteDirect(fd, bytes);
+    if (direct != nullptr)
+        *direct = way == Direct::Written;
+    if (way == Direct::NotPossible)
+        return WriteAllAt(fd, bytes.data(), bytes.size(), 0);
+    return way == Direct::Written;
+}
 
 Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes) {
     const std::filesystem::path folder =
@@ -289,7 +338,7 @@ Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes) {
 
     if (::fchmod(fd, mode) != 0)
         return discard(errno);
-    if (!WriteAll(fd, bytes))
+    if (!WriteNewFileContent(fd, bytes))
         return discard(errno);
     if (::fsync(fd) != 0)
         return discard(errno);

@@ -32,6 +32,12 @@ Result<Bytes> ReadFileVariant(const std::filesystem::path& path);
 // The serialised form of ReadFileVariant's input, for tools and tests that make them.
 Bytes MakeFileVariant(ByteView containerBytes);
 
+// Writes bytes as the content of the new, empty file fd. Bytes that start on a 4096-byte
+// boundary go straight to the disk where the file system allows it (a file written once
+// is not worth a copy in the page cache), else through the page cache; direct, when
+// given, tells which. false with errno set on failure.
+bool WriteNewFileContent(int fd, ByteView bytes, bool* direct = nullptr);
+
 // Writes bytes as the whole new content of path: a temporary file in the same folder,
 // flushed and renamed over the target. On failure the old file is untouched and no
 // temporary file stays behind.

@@ -359,21 +359,51 @@ std::size_t ContainerRoom(std::uint64_t length, bool sealed) {
 
 } // namespace
 
+// Room for containers: on a huge-page boundary, which also suits writes straight to disk,
+// and not zero-filled: only what the frame writes is ever read, and only touched pages
+// cost anything.
+class AlignedRoom {
+public:
+    std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+    // At least size bytes; what was there before is not kept.
+    bool Reserve(std::size_t size) {
+        if (size_ >= size)
+            return true;
+        bytes_.reset();
+        size_ = 0;
+        constexpr std::size_t kAlign = 2u << 20;
+        void* memory = nullptr;
+        if (::posix_memalign(&memory, kAlign, size) != 0)
+            return false;
+        bytes_.reset(static_cast<std::uint8_t*>(memory));
+        size_ = size;
+        AdviseHugePages(memory, size);
+        return true;
+    }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> bytes_;
+    std::size_t size_ = 0;
+};
+
 // One container being made: the header, then the frame as it comes, in room set aside
-// for the worst case. The room is either a byte vector that grows as the frame does (only
-// touched pages cost anything) or a caller's buffer used as it is.
+// for the worst case.
 struct StreamPacker::State {
     std::uint64_t length = 0;
     std::uint64_t added = 0;
     std::string password;
     ZSTD_CCtx* cctx = nullptr;
-    Bytes* grown = nullptr;       // the vector the room belongs to, if any
     std::uint8_t* room = nullptr; // start of the container
-    std::size_t usable = 0;       // bytes of room that may be written now
+    std::size_t usable = 0;       // bytes of room
     std::size_t produced = 0;     // header and frame so far
     crypto_generichash_blake2b_state digest{};
     std::optional<Error> failed;
-    Bytes owned; // the room of a StreamPacker
+    AlignedRoom owned; // the room of a StreamPacker
 
     bool Sealed() const { return !password.empty(); }
     std::size_t HeaderSize() const { return Sealed() ? kSealedHeaderSize : kPlainHeaderSize; }
@@ -412,38 +442,17 @@ struct StreamPacker::State {
             crypto_generichash_blake2b_init(&digest, nullptr, 0, kDigestSize);
     }
 
-    // The room is a vector set aside whole but only touched as the frame grows.
-    void UseOwnRoom() {
+    // The room is the worst case set aside whole, at least ContainerRoom bytes.
+    void UseRoom(AlignedRoom& aligned) {
         if (failed)
             return;
-        const std::size_t size = ContainerRoom(length, Sealed());
-        try {
-            owned.reserve(size);
-        } catch (const std::bad_alloc&) {
+        if (!aligned.Reserve(ContainerRoom(length, Sealed()))) {
             failed = MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
             return;
         }
-        AdviseHugePages(owned.data(), size);
-        owned.resize(HeaderSize());
-        grown = &owned;
-        room = owned.data();
-        usable = owned.size();
+        room = aligned.data();
+        usable = aligned.size();
         produced = HeaderSize();
-    }
-
-    // The room is the caller's, at least ContainerRoom bytes.
-    void UseRoom(std::uint8_t* start, std::size_t size) {
-        room = start;
-        usable = size;
-        produced = HeaderSize();
-    }
-
-    // Makes at least want bytes usable, within the room set aside.
-    void Reach(std::size_t want) {
-        if (grown == nullptr || usable >= want)
-            return;
-        grown->resize(std::min(grown->capacity(), std::max(want, grown->size() + (4u << 20))));
-        usable = grown->size();
     }
 
     // Runs the compressor on piece; with end, until the frame is complete. The frame's
@@ -451,7 +460,6 @@ struct StreamPacker::State {
     Result<void> Compress(ByteView piece, ZSTD_EndDirective end) {
         ZSTD_inBuffer in{piece.data(), piece.size(), 0};
         for (;;) {
-            Reach(produced + ZSTD_CStreamOutSize());
             ZSTD_outBuffer o{room, usable, produced};
             const std::size_t r = ZSTD_compressStream2(cctx, &o, &in, end);
             if (ZSTD_isError(r))
@@ -492,7 +500,6 @@ struct StreamPacker::State {
             return {};
         std::array<std::uint8_t, kDigestSize> digest32{};
         crypto_generichash_blake2b_final(&digest, digest32.data(), digest32.size());
-        Reach(produced + kTagSize);
         if (auto sealing = Seal(room, produced - kSealedHeaderSize, digest32, password); !sealing)
             return sealing.error();
         produced += kTagSize;
@@ -503,7 +510,7 @@ struct StreamPacker::State {
 StreamPacker::StreamPacker(std::uint64_t length, std::string password, int workers)
     : state_(std::make_unique<State>()) {
     state_->Start(length, std::move(password), workers);
-    state_->UseOwnRoom();
+    state_->UseRoom(state_->owned);
 }
 
 StreamPacker::~StreamPacker() = default;
@@ -512,21 +519,25 @@ Result<void> StreamPacker::Add(ByteView piece) {
     return state_->Add(piece);
 }
 
-Result<Bytes> StreamPacker::Finish() {
+Result<ByteView> StreamPacker::FinishInPlace() {
     State& s = *state_;
     if (auto done = s.Finish(); !done)
         return done.error();
-    s.owned.resize(s.produced);
-    return std::move(s.owned);
+    return ByteView(s.room, s.produced);
 }
 
-struct RepeatedPacker::Room {
-    struct Free {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t, Free> bytes;
-    std::size_t size = 0;
-};
+Result<Bytes> StreamPacker::Finish() {
+    auto packed = FinishInPlace();
+    if (!packed)
+        return packed.error();
+    try {
+        return Bytes(packed->begin(), packed->end());
+    } catch (const std::bad_alloc&) {
+        return MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
+    }
+}
+
+struct RepeatedPacker::Room : AlignedRoom {};
 
 RepeatedPacker::RepeatedPacker(std::string password, int workers)
     : password_(std::move(password)), workers_(workers), room_(std::make_unique<Room>()) {}
@@ -541,27 +552,15 @@ Result<ByteView> RepeatedPacker::Pack(std::span<const ByteView> pieces) {
     s.Start(length, password_, workers_);
     if (s.failed)
         return *s.failed;
-    const std::size_t need = ContainerRoom(length, s.Sealed());
-    if (room_->size < need) {
-        room_->bytes.reset();
-        room_->size = 0;
-        // On a huge-page boundary, which also suits direct writes to disk; not zero-filled:
-        // only what the frame writes is ever read.
-        constexpr std::size_t kAlign = 2u << 20;
-        void* memory = nullptr;
-        if (::posix_memalign(&memory, kAlign, need) != 0)
-            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to pack the data.");
-        room_->bytes.reset(static_cast<std::uint8_t*>(memory));
-        room_->size = need;
-        AdviseHugePages(memory, need);
-    }
-    s.UseRoom(room_->bytes.get(), room_->size);
+    s.UseRoom(*room_);
+    if (s.failed)
+        return *s.failed;
     for (const ByteView piece : pieces)
         if (auto added = s.Add(piece); !added)
             return added.error();
     if (auto done = s.Finish(); !done)
         return done.error();
-    return ByteView(room_->bytes.get(), s.produced);
+    return ByteView(room_->data(), s.produced);
 }
 
 std::string DownloadPassword() {

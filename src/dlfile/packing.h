@@ -50,6 +50,9 @@ public:
     Result<void> Add(ByteView piece);
     // The container; fails unless exactly length bytes were added.
     Result<Bytes> Finish();
+    // The same without a copy: in memory the packer keeps, on a 4096-byte boundary (as a
+    // file written straight to disk needs), valid while the packer lives.
+    Result<ByteView> FinishInPlace();
 
 private:
     friend class RepeatedPacker;

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +179,37 @@ TEST_F(FileIoTest, WriteReplacesTheTargetAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(WriteFileBytes(target, Bytes{}));
     EXPECT_TRUE(Get(target).empty());
     EXPECT_EQ(Names(), std::vector<std::string>{"design.zdc"});
+}
+
+// Bytes on a block boundary go straight to the disk in whole blocks, the last partial one
+// padded and cut off again; a file system without direct writes takes them buffered.
+TEST_F(FileIoTest, AlignedBytesArriveWholeWhicheverWayTheyAreWritten) {
+    constexpr std::size_t kBlock = 4096;
+    std::vector<fs::path> folders{dir_};
+    if (fs::is_directory("/dev/shm")) // no direct writes there
+        folders.push_back("/dev/shm");
+    void* memory = nullptr;
+    ASSERT_EQ(::posix_memalign(&memory, kBlock, 5 * kBlock), 0);
+    std::unique_ptr<void, decltype(&std::free)> owned(memory, &std::free);
+    auto* aligned = static_cast<std::uint8_t*>(memory);
+    for (std::size_t i = 0; i < 5 * kBlock; ++i)
+        aligned[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    for (const fs::path& folder : folders) {
+        for (const std::size_t size :
+             {std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 5, 5 * kBlock}) {
+            SCOPED_TRACE(folder.string() + ", " + std::to_string(size) + " bytes");
+            const fs::path target = folder / ("kvr-aligned-" + std::to_string(::getpid()));
+            const ByteView bytes(aligned, size);
+            // Over a longer file: nothing of it may stay behind the new end.
+            ASSERT_TRUE(WriteFileBytes(target, Bytes(6 * kBlock, 0xEE)));
+            ASSERT_TRUE(WriteFileBytes(target, bytes));
+            EXPECT_EQ(Get(target), Bytes(bytes.begin(), bytes.end()));
+            // Not aligned: the buffered way.
+            ASSERT_TRUE(WriteFileBytes(target, bytes.subspan(1, size - 1)));
+            EXPECT_EQ(Get(target), Bytes(bytes.begin() + 1, bytes.end()));
+            fs::remove(target);
+        }
+    }
 }
 
 TEST_F(FileIoTest, WriteIntoMissingFolderFailsNamingIt) {
