@@ -50,6 +50,12 @@ std::string NameAsFound(const std::string& path) {
     return IsExistingFile(path) ? NamePart(path) : std::string();
 }
 
+// Why a packed input file that could not be read as one gives nothing.
+std::string WhyNotRead(const Error& e) {
+    const bool unreadable = e.code == ErrorCode::ReadFailed || e.code == ErrorCode::NotFound;
+    return (unreadable ? "cannot be read: " : "not a valid packed file: ") + e.message;
+}
+
 // Why a named file cannot give anything before it is even opened.
 std::optional<std::string> MissingOrEmpty(const fs::path& path) {
     std::error_code ec;
@@ -147,8 +153,8 @@ private:
     // that header field. Reports the input when it gives nothing.
     void TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
                     std::optional<std::size_t> prefixAt);
-    void TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
-                        bool withPassword, std::optional<std::size_t> prefixAt);
+    void TakePackedLate(Section s, const char* slot, const std::string& path, bool withPassword,
+                        std::optional<std::size_t> prefixAt);
     // Waits for the packed inputs being opened and takes what they give.
     void FinishOpening();
     Result<void> TakeInputs();
@@ -293,17 +299,13 @@ Result<void> Builder::TakeApplication() {
 
 void Builder::TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
                          std::optional<std::size_t> prefixAt) {
-    Result<Bytes> packed = ReadFileVariant(path);
-    if (!packed) {
-        const bool unreadable = packed.error().code == ErrorCode::ReadFailed ||
-                                packed.error().code == ErrorCode::NotFound;
-        Skip(slot, path,
-             (unreadable ? "cannot be read: " : "not a valid packed file: ") +
-                 packed.error().message);
+    if (feed_ != nullptr) {
+        TakePackedLate(s, slot, path, withPassword, prefixAt);
         return;
     }
-    if (feed_ != nullptr) {
-        TakePackedLate(s, slot, path, std::move(packed).value(), withPassword, prefixAt);
+    Result<Bytes> packed = ReadFileVariant(path);
+    if (!packed) {
+        Skip(slot, path, WhyNotRead(packed.error()));
         return;
     }
     std::array<std::uint8_t, kPrefixSize> prefix{};
@@ -322,22 +324,28 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
     Own(s, std::move(unpacked).value());
 }
 
-void Builder::TakePackedLate(Section s, const char* slot, const std::string& path, Bytes container,
+void Builder::TakePackedLate(Section s, const char* slot, const std::string& path,
                              bool withPassword, std::optional<std::size_t> prefixAt) {
-    // Authenticating a container costs a pass over it: it is done on its own thread while
-    // the next inputs are read.
+    // Reading and authenticating a container cost a pass over it each: both are done on
+    // its own thread while the other inputs are read. A failure says why the input gives
+    // nothing.
     const std::size_t headSize = prefixAt ? kPrefixSize : 0;
-    auto open = [container = std::make_shared<Bytes>(std::move(container)),
-                 password = withPassword ? DownloadPassword() : std::string(),
+    auto open = [path, password = withPassword ? DownloadPassword() : std::string(),
                  headSize]() -> Result<OpenedPacked> {
-        auto checked = OpenContainer(std::move(*container), password);
+        const auto unusable = [](const Error& e) {
+            return MakeError(e.code, "cannot be unpacked: " + e.message);
+        };
+        Result<Bytes> container = ReadFileVariant(path);
+        if (!container)
+            return MakeError(container.error().code, WhyNotRead(container.error()));
+        auto checked = OpenContainer(std::move(container).value(), password);
         if (!checked)
-            return checked.error();
+            return unusable(checked.error());
         OpenedPacked opened{std::move(checked).value(), {}};
         if (headSize > 0) {
             auto head = DecompressHead(opened.frame, headSize);
             if (!head)
-                return head.error();
+                return unusable(head.error());
             opened.head = std::move(head).value();
         }
         return opened;
@@ -358,7 +366,7 @@ void Builder::FinishOpening() {
         std::optional<std::string> why;
         const bool split = o.prefixAt.has_value();
         if (!opened) {
-            why = "cannot be unpacked: " + opened.error().message;
+            why = opened.error().message;
         } else if (split && opened->head.size() < kPrefixSize) {
             why = "cannot be unpacked: The unpacked data holds " +
                   std::to_string(opened->head.size()) +

@@ -477,6 +477,16 @@ TEST_P(SkippedInputs, EveryNamedInputThatGivesNothingIsReported) {
     EXPECT_NE(r->stream[L::kAppName] + r->stream[L::kOsName] + r->stream[L::kBootName] +
                   r->stream[L::kFpgaName] + r->stream[L::kFontsName],
               0);
+
+    // A make reads and opens packed inputs on threads of their own: same report.
+    StreamFeed feed;
+    feed.begin = [](std::uint64_t) -> Result<void> { return {}; };
+    feed.piece = [](ByteView) -> Result<void> { return {}; };
+    Result<BuildOutcome> fed = BuildStream(p, dir.path(), feed);
+    ASSERT_TRUE(fed) << fed.error().message;
+    ASSERT_EQ(fed->skipped.size(), 1u);
+    EXPECT_EQ(fed->skipped[0].slot, r->skipped[0].slot);
+    EXPECT_EQ(fed->skipped[0].reason, r->skipped[0].reason);
 }
 
 namespace {
