@@ -2,6 +2,8 @@
 
 #include "bench_data.h"
 
+#include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_writer.h"
@@ -26,6 +28,7 @@ struct Fixture {
     kvr::bench::BenchDesign design;
     Bytes stream;
     Bytes packed;
+    fs::path file; // packed, on disk
 
     Fixture() {
         char tmpl[] = "/tmp/kvr-bench-XXXXXX";
@@ -41,6 +44,9 @@ struct Fixture {
         if (!p)
             throw std::runtime_error(p.error().message);
         packed = std::move(*p);
+        file = root / "out.ZDC";
+        if (!kvr::WriteFileBytes(file, packed))
+            throw std::runtime_error("cannot write the benchmark file");
     }
     ~Fixture() { fs::remove_all(root); }
 };
@@ -71,22 +77,19 @@ void BM_Make(benchmark::State& state) {
         };
         feed.piece = [&](kvr::ByteView piece) { return packer->Add(piece); };
         auto built = kvr::BuildStream(f.design.project, f.design.programDir, feed);
-        auto packed = packer->Finish();
+        auto packed = packer->FinishInPlace();
         benchmark::DoNotOptimize(packed->data());
     }
     Report(state, f);
 }
 
-// Unpack with the download password, then LoadStream into a reset design.
+// The designer's Open of the file on disk.
 void BM_Open(benchmark::State& state) {
     Fixture& f = TheFixture();
-    const std::string password = kvr::DownloadPassword();
     for (auto _ : state) {
-        auto stream = kvr::Unpack(f.packed, password);
         kvr::clsProject project;
-        project.Reset();
-        auto loaded = kvr::LoadStream(project, *stream);
-        benchmark::DoNotOptimize(loaded.ok());
+        auto opened = kvr::OpenDownloadFile(f.file, project);
+        benchmark::DoNotOptimize(opened.ok());
     }
     Report(state, f);
 }
