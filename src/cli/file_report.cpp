@@ -3,13 +3,18 @@
 #include "base/file_version.h"
 #include "design_fields_json.h"
 #include "dlfile/download_file.h"
+#include "dlfile/slice_ring.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "hex.h"
 #include "project/allowed_id_list.h"
 #include "sha256.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -50,6 +55,112 @@ std::string AfterDownloadText(std::int32_t op) {
     return op >= 0 && op <= 3 ? kTexts[op] : "";
 }
 
+namespace {
+
+Error Undecodable(const fs::path& path, const Error& e) {
+    return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
+}
+
+// The design's fields, with load given the stream's first bytes (at least its header). A
+// header whose checksum does not hold is decoded as if it held, and kept as the file has it.
+Result<void> DecodeFields(OpenedFile& file, ByteView head,
+                          const std::function<Result<void>(ByteView head)>& load) {
+    file.project.Reset();
+    if (file.layout.ChecksumHolds())
+        return load(head);
+    const Bytes repaired = WithHeaderChecksumRepaired(head, file.layout.headerLength);
+    if (auto loaded = load(repaired); !loaded)
+        return loaded;
+    FileHeaderBytes header = StartingHeader(file.project);
+    std::copy_n(head.begin(), 4, header.begin());
+    file.project.SetFileHeader(header);
+    return {};
+}
+
+// A slot holds a few zstd blocks: small enough that a slice is still in the cache when the
+// worker hashes it twice, enough slots that the unpacking seldom waits for one.
+constexpr std::size_t kSlots = 4;
+constexpr std::size_t kSlotSize = 1u << 20;
+
+// Appends to part the bytes of [at, at + bytes.size()) of the stream that lie in
+// [start, end).
+void KeepWithin(Bytes& part, std::size_t start, std::size_t end, std::size_t at, ByteView bytes) {
+    const std::size_t a = std::max(at, start), b = std::min(at + bytes.size(), end);
+    if (a < b)
+        part.insert(part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(a - at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(b - at));
+}
+
+} // namespace
+
+Result<OpenedFile> OpenForReport(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t fileSize = fs::file_size(path, ec);
+    // What the fields are decoded from; the rest of the stream only passes through the hashes.
+    Bytes head, prefix;
+    std::array<Bytes, kStreamSectionCount> kept;
+    StreamLayout layout;
+    StreamDigest digest;
+    std::size_t at = 0; // where the next bytes lie in the stream
+    const auto take = [&](ByteView bytes) -> Result<void> {
+        try {
+            digest.Add(layout, at, bytes);
+            KeepWithin(prefix, 0, layout.sections[0].start, at, bytes);
+            for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+                if (ReadForFields(kStreamSections[i].id))
+                    KeepWithin(kept[i], layout.sections[i].start, layout.sections[i].end, at,
+                               bytes);
+        } catch (const std::bad_alloc&) {
+            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to read " + path.string());
+        }
+        at += bytes.size();
+        return {};
+    };
+    // Declared after what its worker writes to, so that it stops first on every return.
+    std::optional<SliceRing> ring;
+    auto read = ReadDownloadFileInSlices(
+        path,
+        [&](StreamHead h) -> Result<void> {
+            head = std::move(h.bytes);
+            layout = h.layout;
+            try {
+                if (h.lengthVouched) {
+                    prefix.reserve(layout.sections[0].start);
+                    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+                        if (ReadForFields(kStreamSections[i].id))
+                            kept[i].reserve(layout.sections[i].length());
+                }
+                ring.emplace(kSlots, kSlotSize, take);
+            } catch (const std::bad_alloc&) {
+                return MakeError(ErrorCode::OutOfMemory,
+                                 "Not enough memory to read " + path.string());
+            }
+            return take(head);
+        },
+        [&] { return ring->Room(); }, [&](ByteView slice) { return ring->Hand(slice); });
+    if (read && ring)
+        read = ring->Finish();
+    ring.reset();
+    if (!read)
+        return read.error();
+
+    OpenedFile file;
+    file.fileSize = fileSize;
+    file.streamLength = layout.sections.back().end;
+    file.layout = layout;
+    file.contentId = digest.ContentId();
+    file.sectionHashes = digest.SectionHashes();
+    std::array<std::size_t, kStreamSectionCount> lengths{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        lengths[i] = layout.sections[i].length();
+    auto decoded = DecodeFields(file, head, [&](ByteView h) {
+        return LoadStreamFields(file.project, h, prefix, kept, lengths);
+    });
+    if (!decoded)
+        return Undecodable(path, decoded.error());
+    return file;
+}
+
 Result<OpenedFile> OpenForInspection(const fs::path& path) {
     std::error_code ec;
     const std::uintmax_t fileSize = fs::file_size(path, ec);
@@ -60,19 +171,16 @@ Result<OpenedFile> OpenForInspection(const fs::path& path) {
         path, [&](ByteView soFar, std::size_t length) { hasher.Follow(soFar, length); });
     if (!stream)
         return stream.error();
-    auto undecodable = [&](const Error& e) {
-        return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
-    };
     // The hashes are taken whole before the stream changes hands.
     auto layout = ReadStreamLayout(*stream);
     if (!layout) {
         hasher.Abandon();
-        return undecodable(layout.error());
+        return Undecodable(path, layout.error());
     }
     hasher.Finish(*stream, *layout);
     auto opened = InspectStream(std::move(stream).value(), fileSize);
     if (!opened)
-        return undecodable(opened.error());
+        return Undecodable(path, opened.error());
     opened->contentId = hasher.ContentId();
     opened->sectionHashes = hasher.SectionHashes();
     return opened;
@@ -82,24 +190,15 @@ Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
     OpenedFile file;
     file.fileSize = fileSize;
     file.stream = std::move(stream);
+    file.streamLength = file.stream.size();
     auto layout = ReadStreamLayout(file.stream);
     if (!layout)
         return layout.error();
     file.layout = *layout;
-    file.project.Reset();
-    Result<void> loaded;
-    if (file.layout.ChecksumHolds()) {
-        loaded = LoadStreamFields(file.project, file.stream);
-    } else {
-        const Bytes repaired = WithHeaderChecksumRepaired(file.stream, file.layout.headerLength);
-        loaded = LoadStreamFields(file.project, repaired);
-        // The design keeps the header as the file has it.
-        FileHeaderBytes header = StartingHeader(file.project);
-        std::copy_n(file.stream.begin(), 4, header.begin());
-        file.project.SetFileHeader(header);
-    }
-    if (!loaded)
-        return loaded.error();
+    auto decoded = DecodeFields(
+        file, file.stream, [&](ByteView whole) { return LoadStreamFields(file.project, whole); });
+    if (!decoded)
+        return decoded.error();
     return file;
 }
 
@@ -121,7 +220,7 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     ordered_json j;
     j["file"] = shownPath;
     j["fileSize"] = file.fileSize;
-    j["streamLength"] = file.stream.size();
+    j["streamLength"] = file.streamLength;
     j["contentId"] = contentId;
 
     ordered_json header;
