@@ -61,15 +61,21 @@ Error Undecodable(const fs::path& path, const Error& e) {
     return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
 }
 
-// The design's fields, with load given the stream's first bytes (at least its header). A
-// header whose checksum does not hold is decoded as if it held, and kept as the file has it.
-Result<void> DecodeFields(OpenedFile& file, ByteView head,
-                          const std::function<Result<void>(ByteView head)>& load) {
+// The design's fields, with load given the stream's first bytes (at least its header) and
+// the bytes before its first section. A header whose checksum does not hold is decoded as if
+// it held, and kept as the file has it.
+using FieldsLoader = std::function<Result<void>(ByteView head, ByteView prefix)>;
+Result<void> DecodeFields(OpenedFile& file, ByteView head, ByteView prefix,
+                          const FieldsLoader& load) {
     file.project.Reset();
     if (file.layout.ChecksumHolds())
-        return load(head);
+        return load(head, prefix);
+    // The checksum is the stream's first bytes, wherever else the header places them.
     const Bytes repaired = WithHeaderChecksumRepaired(head, file.layout.headerLength);
-    if (auto loaded = load(repaired); !loaded)
+    Bytes repairedPrefix(prefix.begin(), prefix.end());
+    std::copy_n(repaired.begin(), std::min<std::size_t>(4, repairedPrefix.size()),
+                repairedPrefix.begin());
+    if (auto loaded = load(repaired, repairedPrefix); !loaded)
         return loaded;
     FileHeaderBytes header = StartingHeader(file.project);
     std::copy_n(head.begin(), 4, header.begin());
@@ -153,8 +159,8 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
     std::array<std::size_t, kStreamSectionCount> lengths{};
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         lengths[i] = layout.sections[i].length();
-    auto decoded = DecodeFields(file, head, [&](ByteView h) {
-        return LoadStreamFields(file.project, h, prefix, kept, lengths);
+    auto decoded = DecodeFields(file, head, prefix, [&](ByteView h, ByteView p) {
+        return LoadStreamFields(file.project, h, p, kept, lengths);
     });
     if (!decoded)
         return Undecodable(path, decoded.error());
@@ -195,8 +201,9 @@ Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
     if (!layout)
         return layout.error();
     file.layout = *layout;
-    auto decoded = DecodeFields(
-        file, file.stream, [&](ByteView whole) { return LoadStreamFields(file.project, whole); });
+    auto decoded = DecodeFields(file, file.stream, {}, [&](ByteView whole, ByteView) {
+        return LoadStreamFields(file.project, whole);
+    });
     if (!decoded)
         return decoded.error();
     return file;
