@@ -3,6 +3,7 @@
 #include "base/file_version.h"
 #include "design_fields_json.h"
 #include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
 #include "dlfile/slice_ring.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
@@ -83,10 +84,10 @@ Result<void> DecodeFields(OpenedFile& file, ByteView head, ByteView prefix,
     return {};
 }
 
-// A slot holds a few zstd blocks: small enough that a slice is still in the cache when the
-// worker hashes it twice, enough slots that the unpacking seldom waits for one.
-constexpr std::size_t kSlots = 4;
-constexpr std::size_t kSlotSize = 1u << 20;
+// Slices of about a zstd block: the thread that keeps and hashes them still finds each in
+// the cache, and enough of them that the unpacking seldom waits for a free one.
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kSlotSize = 128u << 10;
 
 // Appends to part the bytes of [at, at + bytes.size()) of the stream that lie in
 // [start, end).
@@ -122,7 +123,8 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
         at += bytes.size();
         return {};
     };
-    // Declared after what its worker writes to, so that it stops first on every return.
+    // The ring's thread keeps and hashes while this one unpacks. Declared after what that
+    // thread writes to, so that it stops first on every return.
     std::optional<SliceRing> ring;
     auto read = ReadDownloadFileInSlices(
         path,
@@ -133,8 +135,10 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
                 if (h.lengthVouched) {
                     prefix.reserve(layout.sections[0].start);
                     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-                        if (ReadForFields(kStreamSections[i].id))
+                        if (ReadForFields(kStreamSections[i].id)) {
                             kept[i].reserve(layout.sections[i].length());
+                            AdviseHugePages(kept[i].data(), kept[i].capacity());
+                        }
                 }
                 ring.emplace(kSlots, kSlotSize, take);
             } catch (const std::bad_alloc&) {
