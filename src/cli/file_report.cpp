@@ -106,25 +106,35 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
     // What the fields are decoded from; the rest of the stream only passes through the hashes.
     Bytes head, prefix;
     std::array<Bytes, kStreamSectionCount> kept;
+    std::array<bool, kStreamSectionCount> isKept{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        isKept[i] = ReadForFields(kStreamSections[i].id);
     StreamLayout layout;
-    StreamDigest digest;
-    std::size_t at = 0; // where the next bytes lie in the stream
-    const auto take = [&](ByteView bytes) -> Result<void> {
+    // The ring's thread takes the content ID and the hashes of the sections that only pass
+    // by; this one unpacks, keeps, and hashes what it keeps once it is whole. So the two
+    // threads carry about the same load.
+    StreamDigest digest(isKept);
+    std::size_t hashedTo = 0;
+    const auto hash = [&](ByteView bytes) -> Result<void> {
+        digest.Add(layout, hashedTo, bytes);
+        hashedTo += bytes.size();
+        return {};
+    };
+    std::size_t keptTo = 0;
+    const auto keep = [&](ByteView bytes) -> Result<void> {
         try {
-            digest.Add(layout, at, bytes);
-            KeepWithin(prefix, 0, layout.sections[0].start, at, bytes);
+            KeepWithin(prefix, 0, layout.sections[0].start, keptTo, bytes);
             for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-                if (ReadForFields(kStreamSections[i].id))
-                    KeepWithin(kept[i], layout.sections[i].start, layout.sections[i].end, at,
+                if (isKept[i])
+                    KeepWithin(kept[i], layout.sections[i].start, layout.sections[i].end, keptTo,
                                bytes);
         } catch (const std::bad_alloc&) {
             return MakeError(ErrorCode::OutOfMemory, "Not enough memory to read " + path.string());
         }
-        at += bytes.size();
+        keptTo += bytes.size();
         return {};
     };
-    // The ring's thread keeps and hashes while this one unpacks. Declared after what that
-    // thread writes to, so that it stops first on every return.
+    // Declared after what its thread writes to, so that it stops first on every return.
     std::optional<SliceRing> ring;
     auto read = ReadDownloadFileInSlices(
         path,
@@ -135,19 +145,32 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
                 if (h.lengthVouched) {
                     prefix.reserve(layout.sections[0].start);
                     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-                        if (ReadForFields(kStreamSections[i].id)) {
+                        if (isKept[i]) {
                             kept[i].reserve(layout.sections[i].length());
                             AdviseHugePages(kept[i].data(), kept[i].capacity());
                         }
                 }
-                ring.emplace(kSlots, kSlotSize, take);
+                ring.emplace(kSlots, kSlotSize, hash);
             } catch (const std::bad_alloc&) {
                 return MakeError(ErrorCode::OutOfMemory,
                                  "Not enough memory to read " + path.string());
             }
-            return take(head);
+            if (auto hashed = hash(head); !hashed)
+                return hashed;
+            return keep(head);
         },
-        [&] { return ring->Room(); }, [&](ByteView slice) { return ring->Hand(slice); });
+        [&] { return ring->Room(); },
+        [&](ByteView slice) -> Result<void> {
+            // Both threads only read the slice; its buffer comes round again when both are done.
+            if (auto handed = ring->Hand(slice); !handed)
+                return handed;
+            return keep(slice);
+        });
+    std::array<std::string, kStreamSectionCount> keptHashes;
+    if (read)
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            if (isKept[i])
+                keptHashes[i] = Sha256Hex(kept[i]);
     if (read && ring)
         read = ring->Finish();
     ring.reset();
@@ -160,6 +183,9 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
     file.layout = layout;
     file.contentId = digest.ContentId();
     file.sectionHashes = digest.SectionHashes();
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        if (isKept[i])
+            file.sectionHashes[i] = keptHashes[i];
     std::array<std::size_t, kStreamSectionCount> lengths{};
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         lengths[i] = layout.sections[i].length();

@@ -56,7 +56,8 @@ struct StreamDigest::Contexts {
     std::array<Sha256, kStreamSectionCount> sections;
 };
 
-StreamDigest::StreamDigest() : contexts_(std::make_unique<Contexts>()) {}
+StreamDigest::StreamDigest(std::array<bool, kStreamSectionCount> leftOut)
+    : leftOut_(leftOut), contexts_(std::make_unique<Contexts>()) {}
 
 StreamDigest::~StreamDigest() = default;
 
@@ -69,7 +70,7 @@ void StreamDigest::AddToSections(const StreamLayout& layout, std::size_t at, Byt
     for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
         const StreamSection& s = layout.sections[i];
         const std::size_t a = std::max(at, s.start), b = std::min(to, s.end);
-        if (a < b)
+        if (a < b && !leftOut_[i])
             contexts_->sections[i].Update(bytes.data() + (a - at), b - a);
     }
 }
@@ -81,7 +82,8 @@ std::string StreamDigest::ContentId() {
 std::array<std::string, kStreamSectionCount> StreamDigest::SectionHashes() {
     std::array<std::string, kStreamSectionCount> hashes;
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        hashes[i] = contexts_->sections[i].FinalHex();
+        if (!leftOut_[i])
+            hashes[i] = contexts_->sections[i].FinalHex();
     return hashes;
 }
 

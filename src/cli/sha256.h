@@ -18,7 +18,8 @@ std::string Sha256Hex(ByteView bytes);
 // in pieces of any size.
 class StreamDigest {
 public:
-    StreamDigest();
+    // Sections marked in leftOut are not hashed here: their hashes are the caller's.
+    explicit StreamDigest(std::array<bool, kStreamSectionCount> leftOut = {});
     ~StreamDigest();
     StreamDigest(const StreamDigest&) = delete;
     StreamDigest& operator=(const StreamDigest&) = delete;
@@ -32,10 +33,12 @@ public:
     }
     // Each ends its hash: call once, when every byte has passed.
     std::string ContentId();
+    // Empty for the sections left out.
     std::array<std::string, kStreamSectionCount> SectionHashes();
 
 private:
     struct Contexts;
+    std::array<bool, kStreamSectionCount> leftOut_;
     std::unique_ptr<Contexts> contexts_;
 };
 
