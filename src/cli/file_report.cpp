@@ -111,17 +111,22 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
         isKept[i] = ReadForFields(kStreamSections[i].id);
     StreamLayout layout;
     // The ring's thread takes the content ID and the hashes of the sections that only pass
-    // by; this one unpacks, keeps, and hashes what it keeps once it is whole. So the two
-    // threads carry about the same load.
-    StreamDigest digest(isKept);
+    // by; this one unpacks, and keeps and hashes the sections it keeps. So the two threads
+    // carry about the same load.
+    StreamDigest passing(isKept);
     std::size_t hashedTo = 0;
     const auto hash = [&](ByteView bytes) -> Result<void> {
-        digest.Add(layout, hashedTo, bytes);
+        passing.Add(layout, hashedTo, bytes);
         hashedTo += bytes.size();
         return {};
     };
+    std::array<bool, kStreamSectionCount> isPassing{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        isPassing[i] = !isKept[i];
+    StreamDigest keptDigest(isPassing);
     std::size_t keptTo = 0;
     const auto keep = [&](ByteView bytes) -> Result<void> {
+        keptDigest.AddToSections(layout, keptTo, bytes);
         try {
             KeepWithin(prefix, 0, layout.sections[0].start, keptTo, bytes);
             for (std::size_t i = 0; i < kStreamSectionCount; ++i)
@@ -166,11 +171,6 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
                 return handed;
             return keep(slice);
         });
-    std::array<std::string, kStreamSectionCount> keptHashes;
-    if (read)
-        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-            if (isKept[i])
-                keptHashes[i] = Sha256Hex(kept[i]);
     if (read && ring)
         read = ring->Finish();
     ring.reset();
@@ -181,8 +181,9 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
     file.fileSize = fileSize;
     file.streamLength = layout.sections.back().end;
     file.layout = layout;
-    file.contentId = digest.ContentId();
-    file.sectionHashes = digest.SectionHashes();
+    file.contentId = passing.ContentId();
+    file.sectionHashes = passing.SectionHashes();
+    const auto keptHashes = keptDigest.SectionHashes();
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         if (isKept[i])
             file.sectionHashes[i] = keptHashes[i];
