@@ -84,59 +84,87 @@ Result<void> DecodeFields(OpenedFile& file, ByteView head, ByteView prefix,
     return {};
 }
 
-// Slices of about a zstd block: the thread that keeps and hashes them still finds each in
-// the cache, and enough of them that the unpacking seldom waits for a free one.
+// Slices of about a zstd block: the threads still find each in the cache, and enough of them
+// that the unpacking seldom waits for a free one.
 constexpr std::size_t kSlots = 8;
 constexpr std::size_t kSlotSize = 128u << 10;
 
-// Appends to part the bytes of [at, at + bytes.size()) of the stream that lie in
-// [start, end).
-void KeepWithin(Bytes& part, std::size_t start, std::size_t end, std::size_t at, ByteView bytes) {
-    const std::size_t a = std::max(at, start), b = std::min(at + bytes.size(), end);
-    if (a < b)
-        part.insert(part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(a - at),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(b - at));
-}
+// What the fields are decoded from, kept from a stream that passes by in order: the bytes
+// before the first section and the sections ReadForFields names, with those sections' hashes.
+struct KeptParts {
+    static std::array<bool, kStreamSectionCount> Which() {
+        std::array<bool, kStreamSectionCount> which{};
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            which[i] = ReadForFields(kStreamSections[i].id);
+        return which;
+    }
+    static std::array<bool, kStreamSectionCount> Others() {
+        std::array<bool, kStreamSectionCount> others = Which();
+        for (bool& b : others)
+            b = !b;
+        return others;
+    }
+
+    // Sets room aside for all of them, for a length the frame vouches for.
+    void Reserve(const StreamLayout& layout) {
+        prefix.reserve(layout.sections[0].start);
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            if (which[i]) {
+                sections[i].reserve(layout.sections[i].length());
+                AdviseHugePages(sections[i].data(), sections[i].capacity());
+            }
+    }
+
+    // The stream's next bytes; throws std::bad_alloc.
+    void Add(const StreamLayout& layout, ByteView bytes) {
+        digest.AddToSections(layout, at, bytes);
+        Within(prefix, 0, layout.sections[0].start, bytes);
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            if (which[i])
+                Within(sections[i], layout.sections[i].start, layout.sections[i].end, bytes);
+        at += bytes.size();
+    }
+
+    const std::array<bool, kStreamSectionCount> which = Which();
+    Bytes prefix;
+    std::array<Bytes, kStreamSectionCount> sections;
+    StreamDigest digest{Others()};
+
+private:
+    // Appends to part what of bytes lies in [start, end) of the stream.
+    void Within(Bytes& part, std::size_t start, std::size_t end, ByteView bytes) const {
+        const std::size_t a = std::max(at, start), b = std::min(at + bytes.size(), end);
+        if (a < b)
+            part.insert(part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(a - at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(b - at));
+    }
+
+    std::size_t at = 0; // where the next bytes lie in the stream
+};
 
 } // namespace
 
 Result<OpenedFile> OpenForReport(const fs::path& path) {
     std::error_code ec;
     const std::uintmax_t fileSize = fs::file_size(path, ec);
-    // What the fields are decoded from; the rest of the stream only passes through the hashes.
-    Bytes head, prefix;
-    std::array<Bytes, kStreamSectionCount> kept;
-    std::array<bool, kStreamSectionCount> isKept{};
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        isKept[i] = ReadForFields(kStreamSections[i].id);
+    Bytes head;
     StreamLayout layout;
-    // The ring's thread takes the content ID and the hashes of the sections that only pass
-    // by; this one unpacks, and keeps and hashes the sections it keeps. So the two threads
-    // carry about the same load.
-    StreamDigest passing(isKept);
+    // This thread unpacks and keeps; the ring's thread takes the content ID and the hashes of
+    // the sections that only pass by. So the two carry about the same load.
+    KeptParts kept;
+    const auto keep = [&](ByteView bytes) -> Result<void> {
+        try {
+            kept.Add(layout, bytes);
+        } catch (const std::bad_alloc&) {
+            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to read " + path.string());
+        }
+        return {};
+    };
+    StreamDigest passing(kept.which);
     std::size_t hashedTo = 0;
     const auto hash = [&](ByteView bytes) -> Result<void> {
         passing.Add(layout, hashedTo, bytes);
         hashedTo += bytes.size();
-        return {};
-    };
-    std::array<bool, kStreamSectionCount> isPassing{};
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        isPassing[i] = !isKept[i];
-    StreamDigest keptDigest(isPassing);
-    std::size_t keptTo = 0;
-    const auto keep = [&](ByteView bytes) -> Result<void> {
-        keptDigest.AddToSections(layout, keptTo, bytes);
-        try {
-            KeepWithin(prefix, 0, layout.sections[0].start, keptTo, bytes);
-            for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-                if (isKept[i])
-                    KeepWithin(kept[i], layout.sections[i].start, layout.sections[i].end, keptTo,
-                               bytes);
-        } catch (const std::bad_alloc&) {
-            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to read " + path.string());
-        }
-        keptTo += bytes.size();
         return {};
     };
     // Declared after what its thread writes to, so that it stops first on every return.
@@ -147,14 +175,8 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
             head = std::move(h.bytes);
             layout = h.layout;
             try {
-                if (h.lengthVouched) {
-                    prefix.reserve(layout.sections[0].start);
-                    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-                        if (isKept[i]) {
-                            kept[i].reserve(layout.sections[i].length());
-                            AdviseHugePages(kept[i].data(), kept[i].capacity());
-                        }
-                }
+                if (h.lengthVouched)
+                    kept.Reserve(layout);
                 ring.emplace(kSlots, kSlotSize, hash);
             } catch (const std::bad_alloc&) {
                 return MakeError(ErrorCode::OutOfMemory,
@@ -166,7 +188,8 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
         },
         [&] { return ring->Room(); },
         [&](ByteView slice) -> Result<void> {
-            // Both threads only read the slice; its buffer comes round again when both are done.
+            // Both threads only read the slice. Its buffer comes round again once the ring's
+            // thread is done with it and this one asks for room, so after it is kept.
             if (auto handed = ring->Hand(slice); !handed)
                 return handed;
             return keep(slice);
@@ -183,15 +206,15 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
     file.layout = layout;
     file.contentId = passing.ContentId();
     file.sectionHashes = passing.SectionHashes();
-    const auto keptHashes = keptDigest.SectionHashes();
+    const auto keptHashes = kept.digest.SectionHashes();
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        if (isKept[i])
+        if (kept.which[i])
             file.sectionHashes[i] = keptHashes[i];
     std::array<std::size_t, kStreamSectionCount> lengths{};
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         lengths[i] = layout.sections[i].length();
-    auto decoded = DecodeFields(file, head, prefix, [&](ByteView h, ByteView p) {
-        return LoadStreamFields(file.project, h, p, kept, lengths);
+    auto decoded = DecodeFields(file, head, kept.prefix, [&](ByteView h, ByteView p) {
+        return LoadStreamFields(file.project, h, p, kept.sections, lengths);
     });
     if (!decoded)
         return Undecodable(path, decoded.error());
