@@ -61,7 +61,7 @@ std::vector<std::pair<std::string, std::string>> ComparableFields(const ordered_
 } // namespace
 
 int RunInfo(const fs::path& file, bool asJson, std::ostream& out, std::ostream& err) {
-    auto opened = OpenForInspection(file);
+    auto opened = OpenForReport(file);
     if (!opened)
         return Fail(err, "info", opened.error().message);
     const ordered_json report = DescribeFile(*opened, file.string());

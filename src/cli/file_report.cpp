@@ -3,13 +3,19 @@
 #include "base/file_version.h"
 #include "design_fields_json.h"
 #include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
+#include "dlfile/slice_ring.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "hex.h"
 #include "project/allowed_id_list.h"
 #include "sha256.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -50,6 +56,171 @@ std::string AfterDownloadText(std::int32_t op) {
     return op >= 0 && op <= 3 ? kTexts[op] : "";
 }
 
+namespace {
+
+Error Undecodable(const fs::path& path, const Error& e) {
+    return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
+}
+
+// The design's fields, with load given the stream's first bytes (at least its header) and
+// the bytes before its first section. A header whose checksum does not hold is decoded as if
+// it held, and kept as the file has it.
+using FieldsLoader = std::function<Result<void>(ByteView head, ByteView prefix)>;
+Result<void> DecodeFields(OpenedFile& file, ByteView head, ByteView prefix,
+                          const FieldsLoader& load) {
+    file.project.Reset();
+    if (file.layout.ChecksumHolds())
+        return load(head, prefix);
+    // The checksum is the stream's first bytes, wherever else the header places them.
+    const Bytes repaired = WithHeaderChecksumRepaired(head, file.layout.headerLength);
+    Bytes repairedPrefix(prefix.begin(), prefix.end());
+    std::copy_n(repaired.begin(), std::min<std::size_t>(4, repairedPrefix.size()),
+                repairedPrefix.begin());
+    if (auto loaded = load(repaired, repairedPrefix); !loaded)
+        return loaded;
+    FileHeaderBytes header = StartingHeader(file.project);
+    std::copy_n(head.begin(), 4, header.begin());
+    file.project.SetFileHeader(header);
+    return {};
+}
+
+// Slices of about a zstd block: the threads still find each in the cache, and enough of them
+// that the unpacking seldom waits for a free one.
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kSlotSize = 128u << 10;
+
+// What the fields are decoded from, kept from a stream that passes by in order: the bytes
+// before the first section and the sections ReadForFields names, with those sections' hashes.
+struct KeptParts {
+    static std::array<bool, kStreamSectionCount> Which() {
+        std::array<bool, kStreamSectionCount> which{};
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            which[i] = ReadForFields(kStreamSections[i].id);
+        return which;
+    }
+    static std::array<bool, kStreamSectionCount> Others() {
+        std::array<bool, kStreamSectionCount> others = Which();
+        for (bool& b : others)
+            b = !b;
+        return others;
+    }
+
+    // Sets room aside for all of them, for a length the frame vouches for.
+    void Reserve(const StreamLayout& layout) {
+        prefix.reserve(layout.sections[0].start);
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            if (which[i]) {
+                sections[i].reserve(layout.sections[i].length());
+                AdviseHugePages(sections[i].data(), sections[i].capacity());
+            }
+    }
+
+    // The stream's next bytes; throws std::bad_alloc.
+    void Add(const StreamLayout& layout, ByteView bytes) {
+        digest.AddToSections(layout, at, bytes);
+        Within(prefix, 0, layout.sections[0].start, bytes);
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            if (which[i])
+                Within(sections[i], layout.sections[i].start, layout.sections[i].end, bytes);
+        at += bytes.size();
+    }
+
+    const std::array<bool, kStreamSectionCount> which = Which();
+    Bytes prefix;
+    std::array<Bytes, kStreamSectionCount> sections;
+    StreamDigest digest{Others()};
+
+private:
+    // Appends to part what of bytes lies in [start, end) of the stream.
+    void Within(Bytes& part, std::size_t start, std::size_t end, ByteView bytes) const {
+        const std::size_t a = std::max(at, start), b = std::min(at + bytes.size(), end);
+        if (a < b)
+            part.insert(part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(a - at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(b - at));
+    }
+
+    std::size_t at = 0; // where the next bytes lie in the stream
+};
+
+} // namespace
+
+Result<OpenedFile> OpenForReport(const fs::path& path) {
+    std::error_code ec;
+    const std::uintmax_t fileSize = fs::file_size(path, ec);
+    Bytes head;
+    StreamLayout layout;
+    // This thread unpacks and keeps; the ring's thread takes the content ID and the hashes of
+    // the sections that only pass by. So the two carry about the same load.
+    KeptParts kept;
+    const auto keep = [&](ByteView bytes) -> Result<void> {
+        try {
+            kept.Add(layout, bytes);
+        } catch (const std::bad_alloc&) {
+            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to read " + path.string());
+        }
+        return {};
+    };
+    StreamDigest passing(kept.which);
+    std::size_t hashedTo = 0;
+    const auto hash = [&](ByteView bytes) -> Result<void> {
+        passing.Add(layout, hashedTo, bytes);
+        hashedTo += bytes.size();
+        return {};
+    };
+    // Declared after what its thread writes to, so that it stops first on every return.
+    std::optional<SliceRing> ring;
+    auto read = ReadDownloadFileInSlices(
+        path,
+        [&](StreamHead h) -> Result<void> {
+            head = std::move(h.bytes);
+            layout = h.layout;
+            try {
+                if (h.lengthVouched)
+                    kept.Reserve(layout);
+                ring.emplace(kSlots, kSlotSize, hash);
+            } catch (const std::bad_alloc&) {
+                return MakeError(ErrorCode::OutOfMemory,
+                                 "Not enough memory to read " + path.string());
+            }
+            if (auto hashed = hash(head); !hashed)
+                return hashed;
+            return keep(head);
+        },
+        [&] { return ring->Room(); },
+        [&](ByteView slice) -> Result<void> {
+            // Both threads only read the slice. Its buffer comes round again once the ring's
+            // thread is done with it and this one asks for room, so after it is kept.
+            if (auto handed = ring->Hand(slice); !handed)
+                return handed;
+            return keep(slice);
+        });
+    if (read && ring)
+        read = ring->Finish();
+    ring.reset();
+    if (!read)
+        return read.error();
+
+    OpenedFile file;
+    file.fileSize = fileSize;
+    file.streamLength = layout.sections.back().end;
+    file.layout = layout;
+    file.contentId = passing.ContentId();
+    file.sectionHashes = passing.SectionHashes();
+    const auto keptHashes = kept.digest.SectionHashes();
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        if (kept.which[i])
+            file.sectionHashes[i] = keptHashes[i];
+    std::array<std::size_t, kStreamSectionCount> lengths{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        lengths[i] = layout.sections[i].length();
+    auto decoded = DecodeFields(file, head, kept.prefix, [&](ByteView h, ByteView p) {
+        return LoadStreamFields(file.project, h, p, kept.sections, lengths);
+    });
+    if (!decoded)
+        return Undecodable(path, decoded.error());
+    return file;
+}
+
 Result<OpenedFile> OpenForInspection(const fs::path& path) {
     std::error_code ec;
     const std::uintmax_t fileSize = fs::file_size(path, ec);
@@ -60,19 +231,16 @@ Result<OpenedFile> OpenForInspection(const fs::path& path) {
         path, [&](ByteView soFar, std::size_t length) { hasher.Follow(soFar, length); });
     if (!stream)
         return stream.error();
-    auto undecodable = [&](const Error& e) {
-        return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
-    };
     // The hashes are taken whole before the stream changes hands.
     auto layout = ReadStreamLayout(*stream);
     if (!layout) {
         hasher.Abandon();
-        return undecodable(layout.error());
+        return Undecodable(path, layout.error());
     }
     hasher.Finish(*stream, *layout);
     auto opened = InspectStream(std::move(stream).value(), fileSize);
     if (!opened)
-        return undecodable(opened.error());
+        return Undecodable(path, opened.error());
     opened->contentId = hasher.ContentId();
     opened->sectionHashes = hasher.SectionHashes();
     return opened;
@@ -82,24 +250,16 @@ Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
     OpenedFile file;
     file.fileSize = fileSize;
     file.stream = std::move(stream);
+    file.streamLength = file.stream.size();
     auto layout = ReadStreamLayout(file.stream);
     if (!layout)
         return layout.error();
     file.layout = *layout;
-    file.project.Reset();
-    Result<void> loaded;
-    if (file.layout.ChecksumHolds()) {
-        loaded = LoadStreamFields(file.project, file.stream);
-    } else {
-        const Bytes repaired = WithHeaderChecksumRepaired(file.stream, file.layout.headerLength);
-        loaded = LoadStreamFields(file.project, repaired);
-        // The design keeps the header as the file has it.
-        FileHeaderBytes header = StartingHeader(file.project);
-        std::copy_n(file.stream.begin(), 4, header.begin());
-        file.project.SetFileHeader(header);
-    }
-    if (!loaded)
-        return loaded.error();
+    auto decoded = DecodeFields(file, file.stream, {}, [&](ByteView whole, ByteView) {
+        return LoadStreamFields(file.project, whole);
+    });
+    if (!decoded)
+        return decoded.error();
     return file;
 }
 
@@ -121,7 +281,7 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     ordered_json j;
     j["file"] = shownPath;
     j["fileSize"] = file.fileSize;
-    j["streamLength"] = file.stream.size();
+    j["streamLength"] = file.streamLength;
     j["contentId"] = contentId;
 
     ordered_json header;

@@ -17,7 +17,8 @@ namespace kvr::cli {
 
 struct OpenedFile {
     std::uintmax_t fileSize = 0;
-    Bytes stream; // the inner stream
+    std::uint64_t streamLength = 0;
+    Bytes stream; // the inner stream, when it is held
     StreamLayout layout;
     // The design as the file holds it, but for the contents of its files: those are read
     // from stream, where layout places them.
@@ -26,6 +27,10 @@ struct OpenedFile {
     std::string contentId;
     std::array<std::string, kStreamSectionCount> sectionHashes;
 };
+
+// What DescribeFile needs of a .ZDC file, read without holding its inner stream: stream
+// stays empty. Errors and what is decoded as for OpenForInspection.
+Result<OpenedFile> OpenForReport(const std::filesystem::path& path);
 
 // Reads, unpacks, lays out and decodes a .ZDC file. A header whose checksum does not hold
 // is still decoded, so that what it says can be shown (layout.ChecksumHolds() tells).

@@ -5,6 +5,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 #include <optional>
 
 namespace kvr::cli {
@@ -49,9 +51,44 @@ std::string Sha256Hex(ByteView bytes) {
     return hash.FinalHex();
 }
 
-struct StreamHasher::Contexts {
+struct StreamDigest::Contexts {
     Sha256 content;
     std::array<Sha256, kStreamSectionCount> sections;
+};
+
+StreamDigest::StreamDigest(std::array<bool, kStreamSectionCount> leftOut)
+    : leftOut_(leftOut), contexts_(std::make_unique<Contexts>()) {}
+
+StreamDigest::~StreamDigest() = default;
+
+void StreamDigest::AddToContent(ByteView bytes) {
+    contexts_->content.Update(bytes.data(), bytes.size());
+}
+
+void StreamDigest::AddToSections(const StreamLayout& layout, std::size_t at, ByteView bytes) {
+    const std::size_t to = at + bytes.size();
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+        const StreamSection& s = layout.sections[i];
+        const std::size_t a = std::max(at, s.start), b = std::min(to, s.end);
+        if (a < b && !leftOut_[i])
+            contexts_->sections[i].Update(bytes.data() + (a - at), b - a);
+    }
+}
+
+std::string StreamDigest::ContentId() {
+    return contexts_->content.FinalHex();
+}
+
+std::array<std::string, kStreamSectionCount> StreamDigest::SectionHashes() {
+    std::array<std::string, kStreamSectionCount> hashes;
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        if (!leftOut_[i])
+            hashes[i] = contexts_->sections[i].FinalHex();
+    return hashes;
+}
+
+struct StreamHasher::Contexts {
+    StreamDigest digest;
     std::optional<StreamLayout> layout; // as the sections helper found it
 };
 
@@ -62,7 +99,7 @@ StreamHasher::~StreamHasher() {
 }
 
 std::size_t StreamHasher::HashContent(std::size_t from, std::size_t to) {
-    contexts_->content.Update(base_ + from, to - from);
+    contexts_->digest.AddToContent(ByteView(base_ + from, to - from));
     return to;
 }
 
@@ -77,12 +114,7 @@ std::size_t StreamHasher::HashSections(std::size_t from, std::size_t to) {
             return length_; // the stream will be refused; Finish hashes what it must
         c.layout = *placed;
     }
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
-        const StreamSection& s = c.layout->sections[i];
-        const std::size_t a = std::max(from, s.start), b = std::min(to, s.end);
-        if (a < b)
-            c.sections[i].Update(base_ + a, b - a);
-    }
+    c.digest.AddToSections(*c.layout, from, ByteView(base_ + from, to - from));
     return to;
 }
 
@@ -119,17 +151,19 @@ void StreamHasher::Finish(ByteView stream, const StreamLayout& layout) {
         sections_->Publish(stream.size(), true);
         content_->Join();
         sections_->Join();
-        contentId_ = contexts_->content.FinalHex();
+        contentId_ = contexts_->digest.ContentId();
     } else {
         Abandon();
         contentId_ = Sha256Hex(stream);
     }
     const bool placed = followed && contexts_->layout && SamePlaces(*contexts_->layout, layout);
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
-        const StreamSection& s = layout.sections[i];
-        sectionHashes_[i] = placed ? contexts_->sections[i].FinalHex()
-                                   : Sha256Hex(stream.subspan(s.start, s.length()));
-    }
+    if (placed)
+        sectionHashes_ = contexts_->digest.SectionHashes();
+    else
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+            const StreamSection& s = layout.sections[i];
+            sectionHashes_[i] = Sha256Hex(stream.subspan(s.start, s.length()));
+        }
     content_.reset();
     sections_.reset();
 }

@@ -14,6 +14,34 @@ namespace kvr::cli {
 
 std::string Sha256Hex(ByteView bytes);
 
+// The content ID and every section's hash of an inner stream whose bytes pass by in order,
+// in pieces of any size.
+class StreamDigest {
+public:
+    // Sections marked in leftOut are not hashed here: their hashes are the caller's.
+    explicit StreamDigest(std::array<bool, kStreamSectionCount> leftOut = {});
+    ~StreamDigest();
+    StreamDigest(const StreamDigest&) = delete;
+    StreamDigest& operator=(const StreamDigest&) = delete;
+
+    void AddToContent(ByteView bytes);
+    // bytes are those at [at, at + bytes.size()) of the stream that layout describes.
+    void AddToSections(const StreamLayout& layout, std::size_t at, ByteView bytes);
+    void Add(const StreamLayout& layout, std::size_t at, ByteView bytes) {
+        AddToContent(bytes);
+        AddToSections(layout, at, bytes);
+    }
+    // Each ends its hash: call once, when every byte has passed.
+    std::string ContentId();
+    // Empty for the sections left out.
+    std::array<std::string, kStreamSectionCount> SectionHashes();
+
+private:
+    struct Contexts;
+    std::array<bool, kStreamSectionCount> leftOut_;
+    std::unique_ptr<Contexts> contexts_;
+};
+
 // The content ID and every section's hash of a stream, taken on helper threads while the
 // stream is still being unpacked: Follow is called with the stream so far (its bytes stay
 // where they are as it grows; an empty view says they are about to go away), Finish once

@@ -10,6 +10,7 @@
 #include "dlfile/stream_sections.h"
 #include "project/design_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -207,6 +208,60 @@ Result<Bytes> ReadDownloadFile(const std::filesystem::path& path, const Unpacked
     if (!checked)
         return checked.error();
     return Unpack(path, *checked, onUnpacked, &room);
+}
+
+Result<void> ReadDownloadFileInSlices(const std::filesystem::path& path, const StreamHeadFn& onHead,
+                                      const SliceRoom& room, const SliceTaker& onSlice) {
+    auto checked = OpenFileContainer(path);
+    if (!checked)
+        return checked.error();
+    const std::uint64_t length = checked->length;
+    // The head is the first slice, in a buffer of its own: the frame is checked whole
+    // before a byte is unpacked, and the header before the rest is.
+    Bytes head(static_cast<std::size_t>(std::min<std::uint64_t>(length, layout::kHeaderSizeF)));
+    bool headOut = false;
+    std::optional<Error> theirs;
+    const auto passOn = [&](Error e) {
+        theirs = e;
+        return e;
+    };
+    const auto takeHead = [&](ByteView bytes) -> Result<void> {
+        headOut = true;
+        auto layout = ReadStreamLayout(bytes, length);
+        if (!layout)
+            return layout.error();
+        head.resize(bytes.size());
+        if (auto taken = onHead(StreamHead{std::move(head), *layout, LengthIsPlausible(*checked)});
+            !taken)
+            return passOn(taken.error());
+        return {};
+    };
+    auto done = DecompressInSlices(
+        *checked, {},
+        [&]() -> Result<std::span<std::uint8_t>> {
+            if (!headOut)
+                return std::span(head);
+            auto given = room();
+            if (!given)
+                return passOn(given.error());
+            return given;
+        },
+        [&](ByteView slice) -> Result<void> {
+            if (!headOut)
+                return takeHead(slice);
+            if (auto taken = onSlice(slice); !taken)
+                return passOn(taken.error());
+            return {};
+        });
+    if (theirs)
+        return *theirs;
+    if (done && !headOut)
+        done = takeHead(ByteView()); // an empty stream: nothing came out to judge
+    if (theirs)
+        return *theirs;
+    if (!done)
+        return Refused(path, done.error());
+    return {};
 }
 
 Result<StreamParts> ReadDownloadFileParts(const std::filesystem::path& path,

@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
+#include "dlfile/packing.h"
 #include "dlfile/progress.h"
 #include "dlfile/stream_sections.h"
 #include "dlfile/stream_writer.h"
@@ -46,6 +47,25 @@ Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,
 using UnpackedSoFar = std::function<void(ByteView soFar, std::size_t length)>;
 Result<Bytes> ReadDownloadFile(const std::filesystem::path& path,
                                const UnpackedSoFar& onUnpacked = {});
+
+// The first bytes of an inner stream (its header, or all of it when shorter) and what
+// they say, seen before the rest is unpacked.
+struct StreamHead {
+    Bytes bytes;
+    StreamLayout layout; // its checksum not yet required
+    // Whether the frame vouches for the declared length, so that room for parts of it may
+    // be set aside before they are unpacked.
+    bool lengthVouched = false;
+};
+using StreamHeadFn = std::function<Result<void>(StreamHead head)>;
+
+// Reads a .ZDC file without ever holding its inner stream whole: the stream's first bytes
+// are checked as ReadDownloadFile checks them and handed to onHead, then the rest passes
+// slice by slice to onSlice, each in a buffer that room hands out. Errors as
+// ReadDownloadFile's; an error from onHead, room or onSlice stops the reading and is
+// returned as it is.
+Result<void> ReadDownloadFileInSlices(const std::filesystem::path& path, const StreamHeadFn& onHead,
+                                      const SliceRoom& room, const SliceTaker& onSlice);
 
 // The inner stream of a .ZDC file unpacked in parts: each section straight into a buffer
 // of its own, so that a design can keep it without a copy.

@@ -751,14 +751,19 @@ bool LengthIsPlausible(const CheckedFrame& checked) {
 }
 
 Result<void> DecompressInSlices(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
-                                std::span<std::uint8_t> buffer,
-                                const std::function<Result<void>(ByteView slice)>& onSlice) {
+                                std::span<std::uint8_t> buffer, const SliceTaker& onSlice) {
+    if (buffer.empty() && prefix.size() < checked.length)
+        return MakeError(ErrorCode::InvalidArgument, "No room to unpack into.");
+    return DecompressInSlices(
+        checked, prefix, [buffer]() -> Result<std::span<std::uint8_t>> { return buffer; }, onSlice);
+}
+
+Result<void> DecompressInSlices(const CheckedFrame& checked, std::span<std::uint8_t> prefix,
+                                const SliceRoom& room, const SliceTaker& onSlice) {
     const ByteView frame = checked.Frame();
     if (prefix.size() > checked.length)
         return Bad("The packed data is damaged: it holds fewer bytes than its prefix.");
     const std::uint64_t restLength = checked.length - prefix.size();
-    if (buffer.empty() && restLength > 0)
-        return MakeError(ErrorCode::InvalidArgument, "No room to unpack into.");
     if (auto ok = CheckFrame(frame, checked.length); !ok)
         return ok.error();
     ZSTD_DCtx* const dctx = DecompressionContext();
@@ -791,7 +796,23 @@ Result<void> DecompressInSlices(const CheckedFrame& checked, std::span<std::uint
 
     std::uint64_t given = 0;
     while (r != 0) {
-        ZSTD_outBuffer o{buffer.data(), buffer.size(), 0};
+        if (given == restLength) {
+            // All the output is there: only the frame's end (and its checksum) is left.
+            std::uint8_t extra = 0;
+            ZSTD_outBuffer probe{&extra, 1, 0};
+            auto more = step(probe);
+            if (!more)
+                return more.error();
+            if (probe.pos != 0)
+                return Bad("The packed data is damaged: it unpacks to more than declared.");
+            continue;
+        }
+        auto into = room();
+        if (!into)
+            return into.error();
+        if (into->empty())
+            return MakeError(ErrorCode::InvalidArgument, "No room to unpack into.");
+        ZSTD_outBuffer o{into->data(), into->size(), 0};
         do {
             auto more = step(o);
             if (!more)
@@ -801,7 +822,7 @@ Result<void> DecompressInSlices(const CheckedFrame& checked, std::span<std::uint
             return Bad("The packed data is damaged: it unpacks to more than declared.");
         given += o.pos;
         if (o.pos > 0)
-            if (auto taken = onSlice(ByteView(buffer.data(), o.pos)); !taken)
+            if (auto taken = onSlice(ByteView(into->data(), o.pos)); !taken)
                 return taken;
     }
     if (given != restLength)

@@ -125,9 +125,15 @@ Result<Bytes> Decompress(const CheckedFrame& frame, const DecompressOptions& opt
 // are exactly the declared length less the prefix. A damaged frame, or one that gives
 // another length, is BadContainer; slices handed over before the damage showed are then
 // of no use.
+using SliceTaker = std::function<Result<void>(ByteView slice)>;
 Result<void> DecompressInSlices(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
-                                std::span<std::uint8_t> buffer,
-                                const std::function<Result<void>(ByteView slice)>& onSlice);
+                                std::span<std::uint8_t> buffer, const SliceTaker& onSlice);
+// The same with each slice in a buffer that room hands out just before it is filled, so
+// that the receiver can still be working on earlier slices in buffers of their own. room
+// is asked only while output is still to come; an error from it stops the work.
+using SliceRoom = std::function<Result<std::span<std::uint8_t>>()>;
+Result<void> DecompressInSlices(const CheckedFrame& frame, std::span<std::uint8_t> prefix,
+                                const SliceRoom& room, const SliceTaker& onSlice);
 
 // The first n unpacked bytes (all of them when fewer), without the rest.
 Result<Bytes> DecompressHead(const CheckedFrame& frame, std::size_t n);

@@ -134,6 +134,14 @@ bool ReportedWhole(StreamSectionId id) {
     return id == StreamSectionId::EthFavorites || id == StreamSectionId::AllowedPlcIds;
 }
 
+} // namespace
+
+bool ReadForFields(StreamSectionId id) {
+    return ReportedWhole(id) || id == StreamSectionId::Application;
+}
+
+namespace {
+
 // A whole stream into the design; with fieldsOnly, of the sections only those a report shows.
 Result<void> LoadWholeStream(clsProject& project, ByteView stream, bool fieldsOnly) {
     Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
@@ -147,10 +155,13 @@ Result<void> LoadWholeStream(clsProject& project, ByteView stream, bool fieldsOn
     return {};
 }
 
+using SectionLengths = std::array<std::size_t, kStreamSectionCount>;
+
 // The layout of a stream in parts, checked as LoadStream checks the whole, and the parts
-// checked against it.
-Result<StreamLayout> PartsLayout(ByteView head, ByteView prefix,
-                                 const std::array<std::size_t, kStreamSectionCount>& lengths) {
+// checked against it: the prefix, every length, and each section held (held(i)) whole.
+Result<StreamLayout> PartsLayout(ByteView head, ByteView prefix, const SectionLengths& lengths,
+                                 const std::array<Bytes, kStreamSectionCount>& contents,
+                                 const std::function<bool(std::size_t i)>& held) {
     std::uint64_t length = prefix.size();
     for (std::size_t n : lengths)
         length += n;
@@ -159,16 +170,16 @@ Result<StreamLayout> PartsLayout(ByteView head, ByteView prefix,
         return map.error();
     bool match = prefix.size() == map->commSettingsPos + kCommSettingsSize;
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        match = match && lengths[i] == map->sections[i].length();
+        match = match && lengths[i] == map->sections[i].length() &&
+                (!held(i) || contents[i].size() == lengths[i]);
     if (!match)
         return MakeError(ErrorCode::InvalidArgument,
                          "The parts of the stream do not match its header.");
     return map;
 }
 
-std::array<std::size_t, kStreamSectionCount>
-Lengths(const std::array<Bytes, kStreamSectionCount>& contents) {
-    std::array<std::size_t, kStreamSectionCount> lengths{};
+SectionLengths Lengths(const std::array<Bytes, kStreamSectionCount>& contents) {
+    SectionLengths lengths{};
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         lengths[i] = contents[i].size();
     return lengths;
@@ -186,11 +197,14 @@ Result<void> LoadStreamFields(clsProject& project, ByteView stream) {
 
 namespace {
 
-// A stream in parts into the design; content gives each section as the design keeps it.
+// A stream in parts into the design; content gives each section as the design keeps it,
+// from contents where held says the section is there.
 Result<void> LoadParts(clsProject& project, ByteView head, ByteView prefix,
+                       const SectionLengths& lengths,
                        const std::array<Bytes, kStreamSectionCount>& contents,
+                       const std::function<bool(std::size_t i)>& held,
                        const SectionContent& content) {
-    Result<StreamLayout> map = PartsLayout(head, prefix, Lengths(contents));
+    Result<StreamLayout> map = PartsLayout(head, prefix, lengths, contents, held);
     if (!map)
         return map.error();
     if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
@@ -204,15 +218,25 @@ Result<void> LoadParts(clsProject& project, ByteView head, ByteView prefix,
 
 Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
                               const std::array<Bytes, kStreamSectionCount>& contents) {
-    return LoadParts(project, head, prefix, contents, [&](std::size_t i) {
-        return ReportedWhole(kStreamSections[i].id) ? contents[i] : Bytes();
-    });
+    return LoadStreamFields(project, head, prefix, contents, Lengths(contents));
+}
+
+Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
+                              const std::array<Bytes, kStreamSectionCount>& contents,
+                              const SectionLengths& lengths) {
+    return LoadParts(
+        project, head, prefix, lengths, contents,
+        [](std::size_t i) { return ReadForFields(kStreamSections[i].id); },
+        [&](std::size_t i) {
+            return ReportedWhole(kStreamSections[i].id) ? contents[i] : Bytes();
+        });
 }
 
 Result<void> LoadStreamParts(clsProject& project, ByteView head, ByteView prefix,
                              std::array<Bytes, kStreamSectionCount> contents) {
-    return LoadParts(project, head, prefix, contents,
-                     [&](std::size_t i) { return std::move(contents[i]); });
+    return LoadParts(
+        project, head, prefix, Lengths(contents), contents, [](std::size_t) { return true; },
+        [&](std::size_t i) { return std::move(contents[i]); });
 }
 
 } // namespace kvr

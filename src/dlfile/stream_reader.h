@@ -22,6 +22,14 @@ Result<void> LoadStreamFields(clsProject& project, ByteView stream);
 // The same for a stream in parts, as LoadStreamParts takes them.
 Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
                               const std::array<Bytes, kStreamSectionCount>& contents);
+// The sections LoadStreamFields reads: those a report shows whole, and the application,
+// from which the data-tables option is derived.
+bool ReadForFields(StreamSectionId id);
+// The same for a stream of which only the sections ReadForFields names are held: lengths
+// gives the length of every section, contents the held ones (the others may be empty).
+Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
+                              const std::array<Bytes, kStreamSectionCount>& contents,
+                              const std::array<std::size_t, kStreamSectionCount>& lengths);
 // The same as LoadStream for a stream unpacked in parts, each section straight into the
 // buffer the design keeps: head holds at least the stream's first bytes up to the end of
 // its header, prefix everything before the first section, contents each section in

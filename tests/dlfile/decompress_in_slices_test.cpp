@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <ostream>
 
@@ -131,6 +132,55 @@ TEST(DecompressInSlices, AnErrorFromTheReceiverStopsTheWork) {
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().code, ErrorCode::Cancelled);
     EXPECT_EQ(slices, 3);
+}
+
+} // namespace
+} // namespace kvr
+
+namespace kvr {
+namespace {
+
+TEST(DecompressInSlicesWithRoom, EachSliceFillsTheBufferHandedOutForIt) {
+    const CheckedFrame frame = FrameOf(Data());
+    std::array<Bytes, 3> buffers{Bytes(5000), Bytes(70000), Bytes(1u << 16)};
+    std::size_t asked = 0, taken = 0;
+    Bytes prefix(4), rest;
+    auto done = DecompressInSlices(
+        frame, prefix,
+        [&]() -> Result<std::span<std::uint8_t>> { return std::span(buffers[asked++ % 3]); },
+        [&](ByteView slice) -> Result<void> {
+            const Bytes& expected = buffers[taken++ % 3];
+            EXPECT_EQ(slice.data(), expected.data());
+            EXPECT_LE(slice.size(), expected.size());
+            rest.insert(rest.end(), slice.begin(), slice.end());
+            return {};
+        });
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_EQ(asked, taken);
+    EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), Data().begin()));
+    EXPECT_EQ(rest, Bytes(Data().begin() + 4, Data().end()));
+}
+
+TEST(DecompressInSlicesWithRoom, AnErrorOrNoRoomStopsTheWork) {
+    const CheckedFrame frame = FrameOf(Data());
+    Bytes buffer(4096);
+    int asked = 0;
+    const auto room = [&]() -> Result<std::span<std::uint8_t>> {
+        if (++asked == 3)
+            return MakeError(ErrorCode::OutOfMemory, "no more");
+        return std::span(buffer);
+    };
+    const auto ignore = [](ByteView) -> Result<void> { return {}; };
+    auto done = DecompressInSlices(frame, {}, room, ignore);
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.error().code, ErrorCode::OutOfMemory);
+    EXPECT_EQ(asked, 3);
+
+    auto none = DecompressInSlices(
+        frame, {}, []() -> Result<std::span<std::uint8_t>> { return std::span<std::uint8_t>(); },
+        ignore);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().code, ErrorCode::InvalidArgument);
 }
 
 } // namespace
