@@ -1,12 +1,13 @@
 #include "dlfile/packing.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,15 +15,7 @@
 namespace kvr {
 namespace {
 
-// Bytes that compress somewhat, like real firmware: repeated words mixed with noise.
-Bytes SampleBytes(std::size_t size, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    Bytes out(size);
-    for (std::size_t i = 0; i < size; ++i)
-        out[i] = (rng() % 4 == 0) ? static_cast<std::uint8_t>(rng())
-                                  : static_cast<std::uint8_t>("LD R1,#0;ST R2;"[i % 15]);
-    return out;
-}
+using test::FirmwareLikeBytes;
 
 const std::string kPassword = "TestPassword";
 
@@ -55,7 +48,7 @@ struct RoundTripCase {
 class PackRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PackRoundTrip, UnpacksToTheSameBytes) {
-    const Bytes data = SampleBytes(GetParam().size);
+    const Bytes data = FirmwareLikeBytes(GetParam().size);
     const std::string password = GetParam().withPassword ? kPassword : std::string();
     auto packed = Pack(data, password);
     ASSERT_TRUE(packed) << packed.error().message;
@@ -71,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PackRoundTrip,
                                            RoundTripCase{20u << 20, true}));
 
 TEST(Pack, SameInputAndPasswordGiveIdenticalBytes) {
-    const Bytes data = SampleBytes(100000);
+    const Bytes data = FirmwareLikeBytes(100000);
     auto a = Pack(data, kPassword);
     auto b = Pack(data, kPassword);
     ASSERT_TRUE(a && b);
@@ -90,7 +83,7 @@ TEST(Pack, SameInputAndPasswordGiveIdenticalBytes) {
 
 TEST(Pack, WorkerCountDoesNotChangeTheBytes) {
     // Large enough for several compression jobs.
-    const Bytes data = SampleBytes(40u << 20);
+    const Bytes data = FirmwareLikeBytes(40u << 20);
     auto one = Pack(data, kPassword, 1);
     auto two = Pack(data, kPassword, 2);
     auto four = Pack(data, kPassword, 4);
@@ -100,7 +93,7 @@ TEST(Pack, WorkerCountDoesNotChangeTheBytes) {
 }
 
 TEST(Unpack, WrongPasswordFailsCleanly) {
-    auto packed = Pack(SampleBytes(1000), kPassword);
+    auto packed = Pack(FirmwareLikeBytes(1000), kPassword);
     ASSERT_TRUE(packed);
     auto wrong = Unpack(*packed, "Other");
     ASSERT_FALSE(wrong);
@@ -112,7 +105,7 @@ TEST(Unpack, WrongPasswordFailsCleanly) {
 }
 
 TEST(Unpack, DataPackedWithoutPasswordAlsoUnpacksWithOne) {
-    const Bytes data = SampleBytes(5000);
+    const Bytes data = FirmwareLikeBytes(5000);
     auto packed = Pack(data, "");
     ASSERT_TRUE(packed);
     auto unpacked = Unpack(*packed, kPassword);
@@ -139,7 +132,7 @@ class CorruptContainer : public ::testing::TestWithParam<CorruptCase> {};
 TEST_P(CorruptContainer, IsRefusedWithAReason) {
     const CorruptCase& c = GetParam();
     const std::string password = c.sealed ? kPassword : std::string();
-    auto packed = Pack(SampleBytes(50000), password);
+    auto packed = Pack(FirmwareLikeBytes(50000), password);
     ASSERT_TRUE(packed);
     Bytes bytes = *packed;
     c.damage(bytes);
@@ -184,7 +177,7 @@ const std::vector<CorruptCase> kCorruptCases = {
     {"SealedLastByteMissing", true, [](Bytes& b) { b.pop_back(); }},
     {"SealedByteAppended", true, [](Bytes& b) { b.push_back(0); }},
     {"Empty", false, [](Bytes& b) { b.clear(); }},
-    {"Garbage", false, [](Bytes& b) { b = SampleBytes(3000, 99); }},
+    {"Garbage", false, [](Bytes& b) { b = FirmwareLikeBytes(3000, 99); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorruptContainer, ::testing::ValuesIn(kCorruptCases),
@@ -192,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorruptContainer, ::testing::ValuesIn(kCorruptCa
 
 TEST(Unpack, ForgedHugeSizeDoesNotAllocateUpFront) {
     // A valid frame of 1 KiB relabelled as 1 GiB: refused without unpacking a gigabyte.
-    auto packed = Pack(SampleBytes(1024), "");
+    auto packed = Pack(FirmwareLikeBytes(1024), "");
     ASSERT_TRUE(packed);
     SetU64(*packed, 8, 1ull << 30);
     auto result = Unpack(*packed, "");
@@ -203,7 +196,7 @@ TEST(Unpack, ForgedHugeSizeDoesNotAllocateUpFront) {
 // Parts as an open cuts a stream: empty ones, ones smaller than a block, and one that
 // spans many input slices.
 TEST(DecompressInto, PartsInOrderGiveTheWholeAndAnyMismatchIsRefused) {
-    const Bytes data = SampleBytes(3u << 20);
+    const Bytes data = FirmwareLikeBytes(3u << 20);
     auto packed = Pack(data, kPassword);
     ASSERT_TRUE(packed);
     auto frame = OpenContainer(*packed, kPassword);
@@ -266,10 +259,10 @@ TEST(DecompressInto, PartsInOrderGiveTheWholeAndAnyMismatchIsRefused) {
 }
 
 TEST(VouchedLength, OnlyWhatTheContainerCanHold) {
-    auto packed = Pack(SampleBytes(100000), kPassword);
+    auto packed = Pack(FirmwareLikeBytes(100000), kPassword);
     ASSERT_TRUE(packed);
     EXPECT_EQ(VouchedLength(*packed), std::optional<std::uint64_t>(100000));
-    auto plain = Pack(SampleBytes(10), "");
+    auto plain = Pack(FirmwareLikeBytes(10), "");
     ASSERT_TRUE(plain);
     EXPECT_EQ(VouchedLength(*plain), std::optional<std::uint64_t>(10));
 
@@ -315,7 +308,7 @@ TEST(UnpackFile, SplitOfFewerThanFourBytesIsRefusedAndLeavesThePrefix) {
 }
 
 TEST(UnpackPlain, OpensOnlyUnprotectedData) {
-    const Bytes data = SampleBytes(300);
+    const Bytes data = FirmwareLikeBytes(300);
     auto plain = Pack(data, "");
     auto sealed = PackStream(data);
     ASSERT_TRUE(plain && sealed);
@@ -326,7 +319,7 @@ TEST(UnpackPlain, OpensOnlyUnprotectedData) {
 }
 
 TEST(DownloadPassword, EnvironmentReplacesTheDefault) {
-    const Bytes data = SampleBytes(200);
+    const Bytes data = FirmwareLikeBytes(200);
     Bytes withDefault;
     {
         ScopedEnv env("ZDC_PASSWORD", std::nullopt);

@@ -3,23 +3,16 @@
 
 #include "dlfile/packing.h"
 
+#include "support/fixtures.h"
+
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 namespace kvr {
 namespace {
 
-// Compresses somewhat, like firmware, so that containers differ in size.
-Bytes FirmwareLike(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes out(size);
-    for (std::size_t i = 0; i < size; ++i)
-        out[i] = (rng() % 4 == 0) ? static_cast<std::uint8_t>(rng())
-                                  : static_cast<std::uint8_t>("MOV A,B;JMP 4;"[i % 14]);
-    return out;
-}
+using test::FirmwareLikeBytes;
 
 TEST(RepeatedPacker, EachContainerIsWhatPackGives) {
     struct Case {
@@ -41,7 +34,7 @@ TEST(RepeatedPacker, EachContainerIsWhatPackGives) {
     unsigned seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes data = FirmwareLike(c.size, seed++);
+        const Bytes data = FirmwareLikeBytes(c.size, seed++);
         std::vector<ByteView> pieces;
         std::size_t from = 0;
         for (const std::size_t cut : c.cuts) {

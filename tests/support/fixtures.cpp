@@ -77,6 +77,15 @@ Bytes PatternBytes(std::size_t n, std::uint8_t seed) {
     return out;
 }
 
+Bytes FirmwareLikeBytes(std::size_t size, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes out(size);
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = (rng() % 4 == 0) ? static_cast<std::uint8_t>(rng())
+                                  : static_cast<std::uint8_t>("LD R1,#0;ST R2;"[i % 15]);
+    return out;
+}
+
 fs::path MakePackedInputFile(const fs::path& path, ByteView unpackedBytes, bool withPassword) {
     Result<Bytes> packed = Pack(unpackedBytes, withPassword ? DownloadPassword() : std::string());
     if (!packed)

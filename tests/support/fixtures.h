@@ -44,6 +44,9 @@ Bytes ReadFileOrFail(const std::filesystem::path& path);
 Bytes ToBytes(std::string_view text);
 // n bytes of a pattern that depends on seed, so different files never look alike.
 Bytes PatternBytes(std::size_t n, std::uint8_t seed);
+// Bytes that compress somewhat, like real firmware: repeated words mixed with noise, so
+// that packed sizes differ with size and seed.
+Bytes FirmwareLikeBytes(std::size_t size, unsigned seed = 7);
 
 // A packed input file (O/S, boot, QCF) holding unpackedBytes: packed with the download
 // password or without one, stored as the serialised byte-array variant.
