@@ -2,7 +2,9 @@
 
 #include "app/background_work.h"
 
+#include "base/output_target.h"
 #include "base/text.h"
+#include "dlfile/design_inputs.h"
 #include "editors/family_editor.h"
 #include "ui/dialog_services.h"
 
@@ -153,18 +155,36 @@ void frmMain::LoadDesign(const QString& path) {
 }
 
 bool frmMain::SaveAsDialog() {
-    const QString chosen =
-        services_.files.GetSaveFileName(this, u"Save Design As"_s, designFolder_, designFileName_,
-                                        u"KorVadovava Rozodaze file (*.ZDC)|*.ZDC"_s);
-    QCoreApplication::processEvents();
-    if (chosen.isEmpty() || chosen == designFileName_)
-        return false;
+    QString chosen;
+    for (;;) {
+        chosen = services_.files.GetSaveFileName(this, u"Save Design As"_s, designFolder_,
+                                                 designFileName_,
+                                                 u"KorVadovava Rozodaze file (*.ZDC)|*.ZDC"_s);
+        QCoreApplication::processEvents();
+        if (chosen.isEmpty() || chosen == designFileName_)
+            return false;
+        // A name the design reads from, or no file at all, is refused before anything is
+        // read or written, and the user picks again.
+        if (!RefusedAsTarget(chosen))
+            break;
+    }
     // Nothing is deleted here: the new file replaces the old one only once it is complete.
     const PathParts parts = SplitChosenPath(chosen);
     designFileName_ = QString::fromStdString(parts.fileName);
     designFolder_ = QString::fromStdString(parts.folder);
     lastFolder_ = designFolder_;
     SetTitle();
+    return true;
+}
+
+bool frmMain::RefusedAsTarget(const QString& target) {
+    auto checked =
+        CheckOutputFile(target.toStdString(), DesignInputFiles(*project_, services_.programDir));
+    if (checked)
+        return false;
+    MsgBoxCentered(u"The design cannot be saved as "_s + target + u".\r\n"_s +
+                       QString::fromStdString(checked.error().message) + u'.',
+                   MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 

@@ -38,7 +38,8 @@ class frmAllowedPlcIds;
 // How a Make File ended.
 enum class MakeOutcome {
     Made,      // the file is written, the design is not modified any more
-    Refused,   // the design needs a reset or init command first; nothing written
+    Refused,   // the design needs a reset or init command first, or the target is one of
+               // its inputs; nothing written
     Cancelled, // the user cancelled Save As; nothing written
     Stopped,   // the user stopped the make in its progress window; nothing written
     Failed,    // building, packing or writing failed; reported, nothing written
@@ -142,6 +143,9 @@ private:
     void CreateDesign();
     void StartBlankDesign();
     bool SaveAsDialog();
+    // Says why target cannot take the design's file (one of its inputs, a folder, a FIFO);
+    // false when it can.
+    bool RefusedAsTarget(const QString& target);
     // Where Open and Save As start before a folder has been used.
     QString StartFolder() const;
     // A load failure: shown at once, or once the window is up when the load runs at start-up.

@@ -29,6 +29,12 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
             return MakeOutcome::Cancelled;
 
     const QString target = designFolder_ + u'/' + designFileName_;
+    if (RefusedAsTarget(target)) {
+        designFileName_ = previousName;
+        designFolder_ = previousFolder;
+        SetTitle();
+        return MakeOutcome::Refused;
+    }
     MsgBoxCentered(u"Compatibility issue\r\n"
                    "Note that the DownLoader files you create are compatible with "
                    "RerOvaravuvud 4.0.0 and later.\r\n"

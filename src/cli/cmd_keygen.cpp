@@ -1,31 +1,41 @@
 #include "commands.h"
 
-#include "dlfile/file_io.h"
+#include "base/output_target.h"
+#include "base/visible_text.h"
+#include "dlfile/staged_file.h"
 #include "key_files.h"
 #include "passphrase.h"
 #include "signing/minisign_keys.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace kvr::cli {
 
 namespace fs = std::filesystem;
 
 int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
-    if (args.publicKey == args.secretKey)
+    if (SameEntry(args.publicKey, args.secretKey))
         return Fail(err, "keygen", "the public and the secret key need two different files");
     if (args.noPassphrase && (args.passphrase.file || args.passphrase.envVar))
         return Fail(err, "keygen",
                     "--no-passphrase cannot go with --passphrase-file or --passphrase-env");
-    std::error_code ec;
-    if (!args.force)
-        for (const fs::path& p : {args.secretKey, args.publicKey})
-            if (fs::exists(p, ec) || fs::is_symlink(p, ec))
-                return Fail(err, "keygen",
-                            p.string() + " already exists; give --force to replace it");
-    for (const fs::path& p : {args.secretKey, args.publicKey})
-        if (fs::is_directory(p, ec))
-            return Fail(err, "keygen", p.string() + " is a folder");
+    std::vector<CommandInput> inputs;
+    if (args.passphrase.file)
+        inputs.push_back({*args.passphrase.file, "the passphrase file"});
+    for (const fs::path& p : {args.secretKey, args.publicKey}) {
+        struct stat st {};
+        const bool there = ::lstat(p.c_str(), &st) == 0;
+        if (there && !args.force)
+            return Fail(err, "keygen",
+                        QuotedValue(p.string()) + " already exists; give --force to replace it");
+        // A key file that is a link is replaced as a link: whatever it points to stays.
+        if (there && S_ISLNK(st.st_mode))
+            continue;
+        if (auto checked = CheckOutputFile(p, inputs); !checked)
+            return Fail(err, "keygen", checked.error().message);
+    }
 
     std::optional<std::string> passphrase;
     if (!args.noPassphrase) {
@@ -42,23 +52,33 @@ int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
     if (!secretText)
         return Fail(err, "keygen", secretText.error().message);
 
-    const bool hadSecret = fs::exists(args.secretKey, ec);
-    auto wroteSecret = WriteSecretFile(args.secretKey, *secretText);
+    // Both files are written whole before either is put in place, and the second failing
+    // to go in place brings the first one's old file back: the pair changes together.
+    auto secret = StagedFile::Write(
+        args.secretKey,
+        ByteView(reinterpret_cast<const std::uint8_t*>(secretText->data()), secretText->size()),
+        0600);
     sodium_memzero(secretText->data(), secretText->size());
-    if (!wroteSecret)
-        return Fail(err, "keygen", wroteSecret.error().message);
+    if (!secret)
+        return Fail(err, "keygen", secret.error().message);
     const std::string publicText = signing::FormatPublicKey(key.Public());
-    auto wrotePublic = WriteFileBytes(
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    auto pub = StagedFile::Write(
         args.publicKey,
-        ByteView(reinterpret_cast<const std::uint8_t*>(publicText.data()), publicText.size()));
-    if (!wrotePublic) {
-        // A secret key without its public half would be a key pair nobody can check.
-        if (!hadSecret)
-            fs::remove(args.secretKey, ec);
-        return Fail(err, "keygen", wrotePublic.error().message);
+        ByteView(reinterpret_cast<const std::uint8_t*>(publicText.data()), publicText.size()),
+        0666 & ~mask);
+    if (!pub)
+        return Fail(err, "keygen", pub.error().message);
+    if (auto placed = secret->Place(); !placed)
+        return Fail(err, "keygen", placed.error().message);
+    if (auto placed = pub->Place(); !placed) {
+        secret->Undo();
+        return Fail(err, "keygen", placed.error().message);
     }
-    out << "made key pair " << signing::KeyIdText(key.id) << ": " << args.publicKey.string()
-        << " (public), " << args.secretKey.string()
+    out << "made key pair " << signing::KeyIdText(key.id) << ": "
+        << VisibleText(args.publicKey.string()) << " (public), "
+        << VisibleText(args.secretKey.string())
         << (passphrase ? " (secret, protected by the passphrase)" : " (secret, unprotected)")
         << '\n';
     return kExitOk;

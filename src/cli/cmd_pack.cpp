@@ -1,11 +1,14 @@
 #include "commands.h"
 
+#include "base/output_target.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 
 namespace kvr::cli {
 
 int RunPack(const PackArgs& args, std::ostream& out, std::ostream& err) {
+    if (auto checked = CheckOutputFile(args.output, {{args.input, "the input file"}}); !checked)
+        return Fail(err, "pack", checked.error().message);
     auto data = ReadWholeFile(args.input);
     if (!data)
         return Fail(err, "pack", data.error().message);
@@ -22,6 +25,8 @@ int RunPack(const PackArgs& args, std::ostream& out, std::ostream& err) {
 }
 
 int RunUnpack(const PackArgs& args, std::ostream& out, std::ostream& err) {
+    if (auto checked = CheckOutputFile(args.output, {{args.input, "the input file"}}); !checked)
+        return Fail(err, "unpack", checked.error().message);
     auto source = args.inputFile ? ReadFileVariant(args.input) : ReadWholeFile(args.input);
     if (!source)
         return Fail(err, "unpack", source.error().message);

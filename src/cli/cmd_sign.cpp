@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "base/output_target.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "file_signature.h"
@@ -13,6 +14,16 @@ namespace kvr::cli {
 namespace fs = std::filesystem;
 
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
+    const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
+    std::vector<CommandInput> inputs{{args.file, "the file to sign"},
+                                     {args.secretKey, "the secret key"}};
+    // The public half, where keygen's naming puts it beside the secret key.
+    if (args.secretKey.extension() == ".key")
+        inputs.push_back({fs::path(args.secretKey).replace_extension(".pub"), "the public key"});
+    if (args.passphrase.file)
+        inputs.push_back({*args.passphrase.file, "the passphrase file"});
+    if (auto checked = CheckOutputFile(sigFile, inputs); !checked)
+        return Fail(err, "sign", checked.error().message);
     std::error_code ec;
     if (!fs::exists(args.file, ec))
         return Fail(err, "sign", args.file.string() + ": file not found");
@@ -40,7 +51,6 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
                                  args.comment, timestamp);
     if (!text)
         return Fail(err, "sign", args.file.string() + ": " + text.error().message);
-    const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
     auto written = WriteFileBytes(
         sigFile, ByteView(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     if (!written)

@@ -532,7 +532,7 @@ Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir,
     return project;
 }
 
-Result<clsProject> LoadDesignFile(const fs::path& designFile) {
+Result<clsProject> LoadDesignFile(const fs::path& designFile, std::vector<fs::path>* filesRead) {
     auto bytes = ReadWholeFile(designFile);
     if (!bytes)
         return MakeError(ErrorCode::InvalidArgument, bytes.error().message);
@@ -547,7 +547,11 @@ Result<clsProject> LoadDesignFile(const fs::path& designFile) {
     fs::path absolute = fs::absolute(designFile, ec);
     if (ec)
         absolute = designFile;
-    auto project = DesignFromJson(doc, absolute.parent_path());
+    auto project = DesignFromJson(doc, absolute.parent_path(), [&](const std::string& path) {
+        if (filesRead != nullptr)
+            filesRead->emplace_back(path);
+        return ReadWholeFile(path);
+    });
     if (!project)
         return MakeError(project.error().code,
                          designFile.string() + ": " + project.error().message);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace kvr::cli {
 
@@ -15,7 +16,9 @@ namespace kvr::cli {
 // Relative paths are taken from the design file's folder and stored in full.
 // InvalidArgument, with a message that names the key, for unknown keys, wrong types,
 // values out of range, inputs that cannot be read and designs the designer would refuse.
-Result<clsProject> LoadDesignFile(const std::filesystem::path& designFile);
+// filesRead, when given, hears of every other file the design file made it read.
+Result<clsProject> LoadDesignFile(const std::filesystem::path& designFile,
+                                  std::vector<std::filesystem::path>* filesRead = nullptr);
 
 // The same for a parsed document whose relative paths start at designDir.
 Result<clsProject> DesignFromJson(const nlohmann::json& doc,

@@ -2,12 +2,6 @@
 
 #include "dlfile/file_io.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace kvr::cli {
 
 namespace fs = std::filesystem;
@@ -58,30 +52,6 @@ Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseS
     auto key = signing::UnlockSecretKey(*file, *secret);
     std::fill(secret->begin(), secret->end(), '\0');
     return key;
-}
-
-Result<void> WriteSecretFile(const fs::path& path, const std::string& text) {
-    // The atomic write keeps the mode of the file it replaces, so the file gets its
-    // owner-only mode before any secret byte is written.
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        created = false;
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        return MakeError(ErrorCode::WriteFailed,
-                         "Cannot write " + path.string() + ": " + std::strerror(err) + ".");
-    }
-    ::close(fd);
-    auto written = WriteFileBytes(
-        path, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (!written && created)
-        ::unlink(path.c_str());
-    return written;
 }
 
 } // namespace kvr::cli

@@ -23,7 +23,4 @@ Result<signing::PublicKey> LoadPublicKey(const std::filesystem::path& path);
 Result<signing::SecretKey> LoadSecretKey(const std::filesystem::path& path,
                                          const PassphraseSource& passphrase);
 
-// Writes a secret key file readable by its owner alone, atomically.
-Result<void> WriteSecretFile(const std::filesystem::path& path, const std::string& text);
-
 } // namespace kvr::cli

@@ -3,6 +3,7 @@
 #include "dlfile/file_io.h"
 
 #include "base/file_descriptor.h"
+#include "base/output_target.h"
 #include "base/regular_file.h"
 
 #include <algorithm>
@@ -299,7 +300,12 @@ bool WriteNewFileContent(int fd, ByteView bytes, bool* direct) {
     return way == Direct::Written;
 }
 
-Result<void> WriteFileBytes(const std::filesystem::path& path, ByteView bytes) {
+Result<void> WriteFileBytes(const std::filesystem::path& requested, ByteView bytes) {
+    // Through a symbolic link to its target, in the target's folder: the link stays a link.
+    auto resolved = WriteTarget(requested);
+    if (!resolved)
+        return MakeError(ErrorCode::WriteFailed, resolved.error().message);
+    const std::filesystem::path& path = *resolved;
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     const auto failed = [&](const std::string& reason) {

@@ -93,4 +93,22 @@ std::string FindFirstFile(const std::filesystem::path& folder, std::string_view 
                              });
 }
 
+MiscFileNames FindMiscFileNames(std::int32_t plcType, const std::filesystem::path& programDir,
+                                const std::string& designFontsName) {
+    const MiscFolderRule rule = MiscFolderOf(plcType);
+    MiscFileNames names{designFontsName, {}, {}};
+    if (rule.folder.empty())
+        return names;
+    const std::filesystem::path folder = programDir / rule.folder;
+    if (rule.fonts == MiscFonts::Taken)
+        names.fonts = FindFirstFile(folder, "*.zft");
+    else if (rule.fonts == MiscFonts::Cleared)
+        names.fonts.clear();
+    if (rule.zpt)
+        names.zpt = FindFirstFile(folder, "*.zpt");
+    if (rule.zil)
+        names.zil = FindFirstFile(folder, "*.zil");
+    return names;
+}
+
 } // namespace kvr

@@ -33,4 +33,13 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // folder is missing or nothing matches.
 std::string FindFirstFile(const std::filesystem::path& folder, std::string_view pattern);
 
+// The fonts, ZPT and ZIL names a make of a design of family plcType takes: from the
+// family's folder under programDir where its rule says so, else the design's own fonts
+// name. Empty names: nothing of that kind.
+struct MiscFileNames {
+    std::string fonts, zpt, zil;
+};
+MiscFileNames FindMiscFileNames(std::int32_t plcType, const std::filesystem::path& programDir,
+                                const std::string& designFontsName);
+
 } // namespace kvr

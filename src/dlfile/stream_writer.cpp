@@ -622,18 +622,10 @@ Result<BuildResult> Builder::Run() {
                              " cannot be stored in a download file (0 to 255)");
 
     rule_ = MiscFolderOf(p_.PlcType());
-    fontsName_ = p_.FontsFileName;
-    if (!rule_.folder.empty()) {
-        const fs::path folder = programDir_ / rule_.folder;
-        if (rule_.fonts == MiscFonts::Taken)
-            fontsName_ = FindFirstFile(folder, "*.zft");
-        else if (rule_.fonts == MiscFonts::Cleared)
-            fontsName_.clear();
-        if (rule_.zpt)
-            zptName_ = FindFirstFile(folder, "*.zpt");
-        if (rule_.zil)
-            zilName_ = FindFirstFile(folder, "*.zil");
-    }
+    MiscFileNames misc = FindMiscFileNames(p_.PlcType(), programDir_, p_.FontsFileName);
+    fontsName_ = std::move(misc.fonts);
+    zptName_ = std::move(misc.zpt);
+    zilName_ = std::move(misc.zil);
 
     // Every name is checked before any file is read.
     if (auto ok = WriteHeaderFields(); !ok)
