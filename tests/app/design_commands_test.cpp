@@ -254,6 +254,30 @@ TEST_F(DesignCommandsTest, UnwritableFolderFailsNamingTheTargetAndKeepsTheFlag) 
     EXPECT_TRUE(W().IsModified());
 }
 
+// Save As onto one of the design's own inputs (or onto what is no file) is refused before
+// anything is written and the name is asked again; a link is written through and stays one.
+TEST_F(DesignCommandsTest, SaveAsOntoAnInputIsRefusedAndAsksAgain) {
+    Start();
+    const auto app = AppFile();
+    Browse(u"cmdAppBrowse"_s, app);
+    const Bytes before = ReadFileOrFail(app);
+    std::filesystem::create_directories(root / "out");
+    std::filesystem::create_symlink(root / "out" / "real.ZDC", root / "link.ZDC");
+    files.saveAnswers = {Q(app), Q(root / "out"), Q(root / "link.ZDC")};
+    EXPECT_EQ(W().MakeFile(true), MakeOutcome::Made);
+    EXPECT_EQ(files.saves.size(), 3u);
+    const QStringList shown = TakeMessages();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(u"The design cannot be saved as "_s + Q(app)));
+    EXPECT_TRUE(shown[0].contains(u"is the same file as the application file"_s))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(u"is a folder"_s)) << shown[1].toStdString();
+    EXPECT_EQ(ReadFileOrFail(app), before);
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "link.ZDC"));
+    clsProject reopened;
+    EXPECT_TRUE(OpenDownloadFile(root / "out" / "real.ZDC", reopened).ok());
+}
+
 struct ExitCase {
     const char* name;
     bool nonEmpty;            // an application file is chosen
