@@ -1,5 +1,7 @@
 #include "base/regular_file.h"
 
+#include "base/visible_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,8 +13,9 @@ namespace kvr {
 
 namespace {
 
+// A path in a message: shown visibly, and only its start when it is long.
 std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    return QuotedValue(path.string());
 }
 
 const char* KindOf(mode_t mode) {

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "base/visible_text.h"
 #include "design_export.h"
 #include "dlfile/file_io.h"
 #include "file_report.h"
@@ -44,8 +45,8 @@ private:
 Result<void> MoveIntoPlace(const fs::path& scratch, const fs::path& target,
                            const std::vector<std::string>& names) {
     const auto failed = [](const fs::path& path, const std::error_code& ec) {
-        return MakeError(ErrorCode::WriteFailed,
-                         path.string() + ": " + ec.message() + "; the folder is as it was");
+        return MakeError(ErrorCode::WriteFailed, ShortVisibleText(path.string()) + ": " +
+                                                     ec.message() + "; the folder is as it was");
     };
     std::error_code ec;
     if (!fs::exists(target, ec)) {
@@ -61,8 +62,8 @@ Result<void> MoveIntoPlace(const fs::path& scratch, const fs::path& target,
     // Only files are replaced: a folder of the same name is the user's, not ours to move.
     for (const std::string& name : names)
         if (fs::is_directory(fs::symlink_status(target / name, ec)))
-            return MakeError(ErrorCode::WriteFailed,
-                             (target / name).string() + ": is a folder; the folder is as it was");
+            return MakeError(ErrorCode::WriteFailed, ShortVisibleText((target / name).string()) +
+                                                         ": is a folder; the folder is as it was");
     const fs::path aside = scratch / ".replaced";
     fs::create_directory(aside, ec);
     if (ec)
@@ -106,14 +107,16 @@ int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std
     const fs::path parent =
         target.has_filename() ? target.parent_path() : target.parent_path().parent_path();
     if (fs::exists(target, ec) && !fs::is_directory(target, ec))
-        return Fail(err, "extract", dir.string() + ": exists and is not a folder");
+        return Fail(err, "extract",
+                    ShortVisibleText(dir.string()) + ": exists and is not a folder");
     if (!fs::is_directory(parent, ec))
-        return Fail(err, "extract", parent.string() + ": folder not found");
+        return Fail(err, "extract", ShortVisibleText(parent.string()) + ": folder not found");
 
     // Everything is written into a scratch folder first, so a failure leaves dir alone.
     ScratchFolder scratch(parent);
     if (scratch.path().empty())
-        return Fail(err, "extract", parent.string() + ": cannot create a scratch folder");
+        return Fail(err, "extract",
+                    ShortVisibleText(parent.string()) + ": cannot create a scratch folder");
 
     const std::map<StreamSectionId, std::string> sectionFiles =
         ExtractedSectionFiles(opened->layout);
@@ -136,8 +139,8 @@ int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std
 
     if (auto placed = MoveIntoPlace(scratch.path(), target, names); !placed)
         return Fail(err, "extract", placed.error().message);
-    out << "extracted " << names.size() - 1 << " sections and design.json into " << target.string()
-        << '\n';
+    out << "extracted " << names.size() - 1 << " sections and design.json into "
+        << VisibleText(target.string()) << '\n';
     return kExitOk;
 }
 

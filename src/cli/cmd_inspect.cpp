@@ -2,6 +2,7 @@
 
 #include "design_export.h"
 
+#include "base/visible_text.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
@@ -96,9 +97,9 @@ ContentsCheck CheckContents(const fs::path& file) {
     check.streamLength = layout.sections.back().end;
     check.version = static_cast<char>(layout.version);
     if (!layout.ChecksumHolds()) {
-        check.problem = file.string() + ": header checksum does not hold: stored " +
-                        Hex32(layout.storedChecksum) + " at offset 0, computed " +
-                        Hex32(layout.computedChecksum) + " over the " +
+        check.problem = ShortVisibleText(file.string()) +
+                        ": header checksum does not hold: stored " + Hex32(layout.storedChecksum) +
+                        " at offset 0, computed " + Hex32(layout.computedChecksum) + " over the " +
                         std::to_string(layout.headerLength) + "-byte header";
         return check;
     }
@@ -108,14 +109,16 @@ ContentsCheck CheckContents(const fs::path& file) {
     opened.project.Reset();
     if (auto loaded = LoadStreamFields(opened.project, parts->head, parts->prefix, parts->contents);
         !loaded) {
-        check.problem = file.string() + ": inner stream does not decode: " + loaded.error().message;
+        check.problem = ShortVisibleText(file.string()) +
+                        ": inner stream does not decode: " + loaded.error().message;
         return check;
     }
     // The family decides how every section is read; a value outside the table is no
     // design this program can make or a field tool can place.
     const std::int32_t family = opened.project.PlcType();
     if (FindFamily(family) == nullptr) {
-        check.problem = file.string() + ": the PLC family value " + std::to_string(family) +
+        check.problem = ShortVisibleText(file.string()) + ": the PLC family value " +
+                        std::to_string(family) +
                         " at byte 5 of the inner stream is not a known family";
         return check;
     }
@@ -152,7 +155,7 @@ std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error&
     auto text = ReadSmallTextFile(report.signatureFile);
     if (!text && text.error().code == ErrorCode::NotFound) {
         report.outcome = "none";
-        report.reason = "no signature file " + report.signatureFile.string();
+        report.reason = "no signature file " + ShortVisibleText(report.signatureFile.string());
         return report;
     }
     if (!text) {
@@ -160,7 +163,8 @@ std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error&
         return std::nullopt;
     }
     // A damaged signature file is an answer about the file, not a usage mistake.
-    auto signature = signing::ParseSignature(*text, report.signatureFile.string());
+    auto signature =
+        signing::ParseSignature(*text, ShortVisibleText(report.signatureFile.string()));
     if (!signature) {
         report.outcome = "bad";
         report.reason = signature.error().message;
@@ -194,14 +198,15 @@ std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error&
 ordered_json VerifyJson(const VerifyArgs& args, const ContentsCheck& contents,
                         const std::optional<SignatureReport>& signature, bool ok) {
     ordered_json doc;
-    doc["file"] = args.file.string();
+    // Paths, names and messages may hold any bytes; JsonSafeText keeps the document valid.
+    doc["file"] = JsonSafeText(args.file.string());
     doc["ok"] = ok;
     ordered_json c;
     c["ok"] = contents.ok;
     c["header"] = contents.version ? std::string(1, contents.version) : std::string();
     c["streamLength"] = contents.streamLength;
-    c["problem"] = contents.problem;
-    c["note"] = contents.note;
+    c["problem"] = JsonSafeText(contents.problem);
+    c["note"] = JsonSafeText(contents.note);
     doc["contents"] = c;
     if (!signature) {
         doc["signature"] = nullptr;
@@ -209,11 +214,11 @@ ordered_json VerifyJson(const VerifyArgs& args, const ContentsCheck& contents,
     }
     ordered_json s;
     s["outcome"] = signature->outcome;
-    s["signatureFile"] = signature->signatureFile.string();
+    s["signatureFile"] = JsonSafeText(signature->signatureFile.string());
     s["keyId"] = signature->keyId;
-    s["publicKey"] = signature->publicKey;
-    s["trustedComment"] = signature->trustedComment;
-    s["reason"] = signature->reason;
+    s["publicKey"] = JsonSafeText(signature->publicKey);
+    s["trustedComment"] = JsonSafeText(signature->trustedComment);
+    s["reason"] = JsonSafeText(signature->reason);
     doc["signature"] = s;
     return doc;
 }
@@ -224,10 +229,10 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path& file = args.file;
     std::error_code ec;
     if (!fs::exists(file, ec))
-        return Fail(err, "verify", file.string() + ": file not found");
+        return Fail(err, "verify", ShortVisibleText(file.string()) + ": file not found");
     // Something other than a file is bad input, not a file that fails the check.
     if (!fs::is_regular_file(file, ec))
-        return Fail(err, "verify", file.string() + ": not a file");
+        return Fail(err, "verify", ShortVisibleText(file.string()) + ": not a file");
     if (args.signature && args.publicKeys.empty())
         return Fail(err, "verify", "--sig needs at least one --pubkey to check it against");
 
@@ -245,26 +250,28 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
         out << VerifyJson(args, contents, signature, ok).dump(2) << '\n';
         return ok ? kExitOk : kExitNo;
     }
+    // Each answer is one line, whatever the path, the note or the comments hold.
+    const auto say = [&](const std::string& line) { out << VisibleText(line) << '\n'; };
+    const std::string shown = ShortVisibleText(file.string());
     if (contents.ok)
-        out << file.string() << ": ok (header '" << contents.version << "', "
-            << contents.streamLength << "-byte inner stream)\n";
+        say(file.string() + ": ok (header '" + contents.version + "', " +
+            std::to_string(contents.streamLength) + "-byte inner stream)");
     else
         Fail(err, "verify", contents.problem);
     if (!contents.note.empty())
-        out << file.string()
-            << ": note: zdc make would refuse the design zdc extract writes: " << contents.note
-            << '\n';
+        say(file.string() +
+            ": note: zdc make would refuse the design zdc extract writes: " + contents.note);
     if (signature) {
         const SignatureReport& s = *signature;
         if (s.outcome == "good")
-            out << file.string() << ": good signature by key " << s.keyId << " (" << s.publicKey
-                << "); trusted comment: " << s.trustedComment << '\n';
+            say(file.string() + ": good signature by key " + s.keyId + " (" + s.publicKey +
+                "); trusted comment: " + s.trustedComment);
         else if (s.outcome == "none")
-            Fail(err, "verify", file.string() + ": no signature: " + s.reason);
+            Fail(err, "verify", shown + ": no signature: " + s.reason);
         else if (s.outcome == "unknownKey")
-            Fail(err, "verify", file.string() + ": signature by an unknown key: " + s.reason);
+            Fail(err, "verify", shown + ": signature by an unknown key: " + s.reason);
         else
-            Fail(err, "verify", file.string() + ": bad signature: " + s.reason);
+            Fail(err, "verify", shown + ": bad signature: " + s.reason);
     }
     return ok ? kExitOk : kExitNo;
 }
@@ -285,7 +292,8 @@ int RunDiff(const fs::path& a, const fs::path& b, std::ostream& out, std::ostrea
         const std::string valueB = it == lookupB.end() ? "(none)" : it->second;
         if (valueA == valueB)
             continue;
-        out << path << ": A " << valueA << ", B " << valueB << '\n';
+        // The values are JSON, but JSON keeps C1 controls as they are.
+        out << VisibleText(path + ": A " + valueA + ", B " + valueB) << '\n';
         ++differences;
     }
     return differences == 0 ? kExitOk : kExitNo;

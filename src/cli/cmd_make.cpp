@@ -12,14 +12,6 @@ namespace kvr::cli {
 
 namespace fs = std::filesystem;
 
-int Fail(std::ostream& err, const std::string& command, const std::string& message, int code) {
-    std::string text = message;
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
-        text.replace(at, 1, "; ");
-    err << "zdc " << command << ": " << text << '\n';
-    return code;
-}
-
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path programDir = args.programDir.value_or(ProgramDataFolder());
     std::error_code ec;

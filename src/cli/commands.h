@@ -76,7 +76,8 @@ struct PackArgs {
 int RunPack(const PackArgs& args, std::ostream& out, std::ostream& err);
 int RunUnpack(const PackArgs& args, std::ostream& out, std::ostream& err);
 
-// Prints "zdc <command>: <message>" as one line and returns code.
+// Prints "zdc <command>: <message>" as one line and returns code: the message's line breaks
+// become "; " and any control character in it is shown visibly (VisibleText).
 int Fail(std::ostream& err, const std::string& command, const std::string& message,
          int code = kExitBad);
 

@@ -1,6 +1,7 @@
 #include "file_report.h"
 
 #include "base/file_version.h"
+#include "base/visible_text.h"
 #include "design_fields_json.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
@@ -59,7 +60,8 @@ std::string AfterDownloadText(std::int32_t op) {
 namespace {
 
 Error Undecodable(const fs::path& path, const Error& e) {
-    return MakeError(e.code, path.string() + ": inner stream does not decode: " + e.message);
+    return MakeError(e.code, ShortVisibleText(path.string()) +
+                                 ": inner stream does not decode: " + e.message);
 }
 
 // The design's fields, with load given the stream's first bytes (at least its header) and
@@ -156,7 +158,8 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
         try {
             kept.Add(layout, bytes);
         } catch (const std::bad_alloc&) {
-            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to read " + path.string());
+            return MakeError(ErrorCode::OutOfMemory,
+                             "Not enough memory to read " + QuotedValue(path.string()));
         }
         return {};
     };
@@ -180,7 +183,7 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
                 ring.emplace(kSlots, kSlotSize, hash);
             } catch (const std::bad_alloc&) {
                 return MakeError(ErrorCode::OutOfMemory,
-                                 "Not enough memory to read " + path.string());
+                                 "Not enough memory to read " + QuotedValue(path.string()));
             }
             if (auto hashed = hash(head); !hashed)
                 return hashed;
@@ -279,7 +282,8 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     }
 
     ordered_json j;
-    j["file"] = shownPath;
+    // The path and the names come from outside: any bytes, carried by the one JSON rule.
+    j["file"] = JsonSafeText(shownPath);
     j["fileSize"] = file.fileSize;
     j["streamLength"] = file.streamLength;
     j["contentId"] = contentId;
@@ -307,13 +311,13 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     j["options"] = options;
 
     ordered_json names;
-    names["application"] = p.AppFileName;
-    names["os"] = p.OsFileName;
-    names["boot"] = p.BootFileName;
-    names["binaryLibrary"] = p.FpgaFileName;
-    names["fonts"] = p.FontsFileName;
-    names["dtFileName"] = p.DT_FileName;
-    names["oprndsFileName"] = p.OprndsFileName;
+    names["application"] = JsonSafeText(p.AppFileName);
+    names["os"] = JsonSafeText(p.OsFileName);
+    names["boot"] = JsonSafeText(p.BootFileName);
+    names["binaryLibrary"] = JsonSafeText(p.FpgaFileName);
+    names["fonts"] = JsonSafeText(p.FontsFileName);
+    names["dtFileName"] = JsonSafeText(p.DT_FileName);
+    names["oprndsFileName"] = JsonSafeText(p.OprndsFileName);
     j["names"] = names;
 
     ordered_json versions;
@@ -365,7 +369,8 @@ std::string DescribeAsText(const ordered_json& r) {
             out << ' ';
         out << value << '\n';
     };
-    auto str = [](const ordered_json& v) { return v.get<std::string>(); };
+    // Every text is shown visibly: a name or a path never moves the terminal.
+    auto str = [](const ordered_json& v) { return VisibleText(v.get<std::string>()); };
     auto num = [](const ordered_json& v) { return v.dump(); };
 
     line("File", str(r["file"]) + " (" + num(r["fileSize"]) + " bytes)");

@@ -38,10 +38,11 @@ Result<OpenedFile> OpenForInspection(const std::filesystem::path& path);
 // The same for an inner stream already unpacked from a file of fileSize bytes.
 Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize);
 
-// Every field, section (with SHA-256) and the content ID. Keys in a fixed order.
+// Every field, section (with SHA-256) and the content ID. Keys in a fixed order. The path
+// and the names are JsonSafeText, so the document always dumps as valid JSON.
 nlohmann::ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath);
 
-// The same document laid out for reading.
+// The same document laid out for reading, every text shown visibly (VisibleText).
 std::string DescribeAsText(const nlohmann::ordered_json& report);
 
 // Text of an after-download command: "Do Nothing" ... "PLC Init"; empty outside 0..3.

@@ -1,5 +1,6 @@
 #include "zdc_app.h"
 
+#include "base/visible_text.h"
 #include "commands.h"
 
 #include <CLI/CLI.hpp>
@@ -8,6 +9,13 @@
 #include <unistd.h>
 
 namespace kvr::cli {
+
+namespace {
+
+// A message that may quote a whole argument is cut there: still one readable line.
+constexpr std::size_t kShownMessageBytes = 1000;
+
+} // namespace
 
 int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"zdc: make, inspect, sign, verify, extract and compare download configuration "
@@ -156,7 +164,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             known = known || cmd->check_name(argv[1]);
         }
         if (!known) {
-            err << "zdc: \"" << argv[1] << "\" is not a command (commands: " << commands
+            err << "zdc: " << QuotedValue(argv[1]) << " is not a command (commands: " << commands
                 << "; see zdc --help)\n";
             return kExitBad;
         }
@@ -172,9 +180,10 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         out << "zdc " << ZDC_VERSION << '\n';
         return kExitOk;
     } catch (const CLI::ParseError& e) {
+        // The parser quotes the arguments it refuses, and they may be anything.
         std::string text = e.what();
         std::replace(text.begin(), text.end(), '\n', ' ');
-        err << "zdc: " << text << " (see zdc --help)\n";
+        err << "zdc: " << ShortVisibleText(text, kShownMessageBytes) << " (see zdc --help)\n";
         return kExitBad;
     }
 
@@ -213,7 +222,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return runCommand();
     } catch (const std::exception& e) {
         // Out of memory or a file system fault: still one line and no half-written file.
-        err << "zdc: " << e.what() << '\n';
+        err << "zdc: " << ShortVisibleText(e.what(), kShownMessageBytes) << '\n';
         return kExitBad;
     }
 }

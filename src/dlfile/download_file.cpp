@@ -2,6 +2,7 @@
 
 #include "dlfile/download_file.h"
 
+#include "base/visible_text.h"
 #include "dlfile/buffers_ahead.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
@@ -21,8 +22,9 @@ namespace kvr {
 
 namespace {
 
+// A path in a message: shown visibly, and only its start when it is long.
 std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    return QuotedValue(path.string());
 }
 
 Error Cancelled() {

@@ -5,6 +5,7 @@
 #include "base/file_descriptor.h"
 #include "base/output_target.h"
 #include "base/regular_file.h"
+#include "base/visible_text.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +26,9 @@ namespace {
 constexpr std::uint16_t kVariantByteArray = 0x2011;
 constexpr std::size_t kVariantHeadSize = 12;
 
+// A path in a message: shown visibly, and only its start when it is long.
 std::string Quoted(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    return QuotedValue(path.string());
 }
 
 std::string SystemReason(int err) {
