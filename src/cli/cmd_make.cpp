@@ -2,6 +2,7 @@
 
 #include "base/data_folder.h"
 #include "base/output_target.h"
+#include "base/visible_text.h"
 #include "design_json.h"
 #include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
@@ -16,7 +17,8 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path programDir = args.programDir.value_or(ProgramDataFolder());
     std::error_code ec;
     if (!fs::is_directory(programDir, ec))
-        return Fail(err, "make", "--program-dir " + programDir.string() + ": not a folder");
+        return Fail(err, "make",
+                    "--program-dir " + QuotedValue(programDir.string()) + ": not a folder");
     std::vector<CommandInput> inputs{{args.design, "the design file"}};
     if (auto checked = CheckOutputFile(args.output, inputs); !checked)
         return Fail(err, "make", checked.error().message);
@@ -34,7 +36,7 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     auto made = MakeDownloadFile(*project, programDir, args.output);
     if (!made)
         return Fail(err, "make", made.error().message);
-    out << "made " << args.output.string() << " (" << fs::file_size(args.output, ec)
+    out << "made " << VisibleText(args.output.string()) << " (" << fs::file_size(args.output, ec)
         << " bytes, inner stream " << made->streamLength << " bytes)\n";
     return kExitOk;
 }

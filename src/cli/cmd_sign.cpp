@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "base/output_target.h"
+#include "base/visible_text.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "file_signature.h"
@@ -26,13 +27,14 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
         return Fail(err, "sign", checked.error().message);
     std::error_code ec;
     if (!fs::exists(args.file, ec))
-        return Fail(err, "sign", args.file.string() + ": file not found");
+        return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": file not found");
     if (!fs::is_regular_file(args.file, ec))
-        return Fail(err, "sign", args.file.string() + ": not a file");
+        return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": not a file");
     // Only what opens as a download file is signed: the trusted comment names its content.
     auto bytes = ReadWholeFile(args.file);
     if (!bytes)
-        return Fail(err, "sign", args.file.string() + ": " + bytes.error().message);
+        return Fail(err, "sign",
+                    ShortVisibleText(args.file.string()) + ": " + bytes.error().message);
     auto stream = UnpackFile(*bytes, nullptr, false);
     if (!stream)
         return Fail(err, "sign",
@@ -50,13 +52,14 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId, *key,
                                  args.comment, timestamp);
     if (!text)
-        return Fail(err, "sign", args.file.string() + ": " + text.error().message);
+        return Fail(err, "sign",
+                    ShortVisibleText(args.file.string()) + ": " + text.error().message);
     auto written = WriteFileBytes(
         sigFile, ByteView(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     if (!written)
         return Fail(err, "sign", written.error().message);
-    out << "signed " << args.file.string() << " with key " << signing::KeyIdText(key->id) << ": "
-        << sigFile.string() << '\n';
+    out << "signed " << VisibleText(args.file.string()) << " with key "
+        << signing::KeyIdText(key->id) << ": " << VisibleText(sigFile.string()) << '\n';
     return kExitOk;
 }
 
