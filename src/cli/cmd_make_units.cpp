@@ -339,8 +339,11 @@ public:
         struct sigaction action {};
         action.sa_handler = RequestStop;
         sigemptyset(&action.sa_mask);
+        // A signal ignored when zdc started (nohup, a background job) stays ignored.
         for (std::size_t i = 0; i < kSignals.size(); ++i)
-            ::sigaction(kSignals[i], &action, &saved_[i]);
+            if (::sigaction(kSignals[i], nullptr, &saved_[i]) == 0 &&
+                saved_[i].sa_handler != SIG_IGN)
+                ::sigaction(kSignals[i], &action, nullptr);
     }
     ~StopOnSignals() {
         for (std::size_t i = 0; i < kSignals.size(); ++i)

@@ -128,6 +128,24 @@ TEST_F(UnitsInterrupted, EachStopSignalRemovesTheHalfMadeFolder) {
     }
 }
 
+// Under nohup (or as a background job) the hangup is ignored from the start: the batch
+// goes on and is made whole.
+TEST_F(UnitsInterrupted, AnIgnoredHangupLetsTheBatchFinish) {
+    ManyUnits();
+    struct sigaction ignore {};
+    struct sigaction saved {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGHUP, &ignore, &saved);
+    RunningZdc zdc(BatchArgs({"--jobs", "1", "--quiet"}), errFile);
+    ::sigaction(SIGHUP, &saved, nullptr);
+    ASSERT_FALSE(StartedBatch(zdc).empty());
+    zdc.Signal(SIGHUP);
+    const int status = zdc.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFileText(errFile);
+    EXPECT_EQ(ReadJson(out / "manifest.json")["files"].size(), 2000u);
+}
+
 TEST_F(UnitsInterrupted, AKilledBatchsFolderIsRemovedByTheNextBatch) {
     ManyUnits();
     fs::path staging;
