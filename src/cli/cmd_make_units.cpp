@@ -7,6 +7,7 @@
 #include "commands.h"
 
 #include "base/data_folder.h"
+#include "base/visible_text.h"
 
 #include "design_json.h"
 #include "dlfile/download_file.h"
@@ -20,14 +21,23 @@
 #include "unit_files.h"
 #include "unit_table.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace kvr::cli {
 
@@ -41,6 +51,9 @@ namespace {
 // two it mostly sleeps, and the jobs keep the cores busy between them.
 constexpr int kUnitPackWorkers = 2;
 
+// More jobs than this per core only add memory: each job already keeps a core busy.
+constexpr unsigned kMostJobsPerCore = 2;
+
 struct MadeUnit {
     std::string contentId;
     std::string sha256;
@@ -51,21 +64,127 @@ ByteView TextBytes(const std::string& text) {
     return ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+std::string Shown(const fs::path& path) {
+    return VisibleText(path.string());
+}
+
+// The staging folders of a target: ".<name>.partial-" and six letters or digits, beside it.
+std::string StagingPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".partial-";
+}
+constexpr std::size_t kStagingSuffixLength = 6;
+
+bool IsStagingName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kStagingSuffixLength || !name.starts_with(prefix))
+        return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](unsigned char c) { return std::isalnum(c); });
+}
+
+// An open staging folder, locked for as long as it is open: a run holds the lock on its own
+// folder from before its first file to its rename or removal, so a folder whose lock can be
+// taken belongs to no live run.
+class LockedFolder {
+public:
+    LockedFolder() = default;
+    explicit LockedFolder(int fd) : fd_(fd) {}
+    LockedFolder(LockedFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    LockedFolder& operator=(LockedFolder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    ~LockedFolder() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int fd() const { return fd_; }
+
+    // The folder at path (not a link), locked; blocking waits for another holder.
+    static std::optional<LockedFolder> Open(const fs::path& path, bool blocking) {
+        LockedFolder folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.fd_ < 0)
+            return std::nullopt;
+        int locked;
+        do
+            locked = ::flock(folder.fd_, LOCK_EX | (blocking ? 0 : LOCK_NB));
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0)
+            return std::nullopt;
+        return folder;
+    }
+
+    // Still the folder at path: a run that removed an abandoned folder of the same name
+    // held its lock until the folder was gone.
+    bool StillAt(const fs::path& path) const {
+        struct stat own {};
+        struct stat named {};
+        return ::fstat(fd_, &own) == 0 && own.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
+               own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Removes the staging folders of target that runs killed outright (SIGKILL, a power loss)
+// left behind, saying so on err. A folder locked by a live run is left to it.
+void RemoveAbandonedStaging(const fs::path& target, std::ostream& err) {
+    const std::string prefix = StagingPrefix(target);
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec))
+        if (IsStagingName(it->path().filename().string(), prefix))
+            found.push_back(it->path());
+    for (const fs::path& path : found) {
+        const auto folder = LockedFolder::Open(path, false);
+        if (!folder)
+            continue; // a live run's, or not a folder
+        // The lock is kept until the folder is gone.
+        if (fs::remove_all(path, ec); ec)
+            err << "zdc make: cannot remove the staging folder " << Shown(path)
+                << " left by an interrupted run: " << ec.message() << '\n';
+        else
+            err << "zdc make: removed the staging folder " << Shown(path)
+                << " left by an interrupted run\n";
+    }
+}
+
 // The hidden folder the batch is made in, beside the target so that the final rename
-// stays on one file system. Removed on failure.
+// stays on one file system. Made by mkdir with mode 0777, so it gets the umask's mode (and
+// a default ACL) as any new folder; locked while the batch runs. Removed on failure.
 class StagingFolder {
 public:
     static Result<StagingFolder> Create(const fs::path& target) {
-        std::string pattern =
-            (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX"))
-                .string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            return MakeError(ErrorCode::WriteFailed, "Cannot make a folder beside " +
-                                                         target.string() + ": " +
-                                                         std::strerror(errno) + ".");
-        return StagingFolder(pattern);
+        const std::string prefix = (target.parent_path() / StagingPrefix(target)).string();
+        static constexpr std::string_view kLetters =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            unsigned char random[kStagingSuffixLength];
+            if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+                return Failed(target);
+            std::string name = prefix;
+            for (unsigned char r : random)
+                name += kLetters[r % kLetters.size()];
+            if (::mkdir(name.c_str(), 0777) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return Failed(target);
+            }
+            auto lock = LockedFolder::Open(name, true);
+            if (!lock)
+                return Failed(target);
+            if (!lock->StillAt(name))
+                continue; // taken for abandoned and removed by another run before the lock
+            return StagingFolder(name, std::move(*lock));
+        }
+        errno = EEXIST;
+        return Failed(target);
     }
-    StagingFolder(StagingFolder&& other) noexcept : path_(std::move(other.path_)) {
+    StagingFolder(StagingFolder&& other) noexcept
+        : path_(std::move(other.path_)), lock_(std::move(other.lock_)) {
         other.path_.clear();
     }
     StagingFolder(const StagingFolder&) = delete;
@@ -79,42 +198,46 @@ public:
     const fs::path& path() const { return path_; }
     // Renames the folder to target (absent, or an empty folder).
     Result<void> MoveTo(const fs::path& target) {
-        const int dir = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
+        ::fsync(lock_.fd());
         if (::rename(path_.c_str(), target.c_str()) != 0)
             return MakeError(ErrorCode::WriteFailed, "Cannot move the made files to " +
-                                                         target.string() + ": " +
+                                                         Shown(target) + ": " +
                                                          std::strerror(errno) + ".");
         path_.clear();
         return {};
     }
 
 private:
-    explicit StagingFolder(fs::path path) : path_(std::move(path)) {}
+    StagingFolder(fs::path path, LockedFolder lock)
+        : path_(std::move(path)), lock_(std::move(lock)) {}
+    static Error Failed(const fs::path& target) {
+        return MakeError(ErrorCode::WriteFailed, "Cannot make a folder beside " + Shown(target) +
+                                                     ": " + std::strerror(errno) + ".");
+    }
     fs::path path_;
+    LockedFolder lock_;
 };
 
-// The target folder must be new or empty: the batch owns what it holds.
+// The target folder must be new or empty: the batch owns what it holds. A link is refused
+// too: the rename would put the folder in the link's place, not into the folder it names.
 Result<fs::path> CheckOutputFolder(const fs::path& given) {
     fs::path target = fs::absolute(given).lexically_normal();
     if (target.filename().empty())
         target = target.parent_path();
+    const std::string shown = "-o " + Shown(given);
     std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(target, ec)))
+        return MakeError(ErrorCode::InvalidArgument,
+                         shown + ": is a symbolic link; give a new or empty folder itself");
     if (fs::exists(target, ec)) {
         if (!fs::is_directory(target, ec))
-            return MakeError(ErrorCode::InvalidArgument,
-                             "-o " + given.string() + ": exists and is not a folder");
+            return MakeError(ErrorCode::InvalidArgument, shown + ": exists and is not a folder");
         if (!fs::is_empty(target, ec))
             return MakeError(ErrorCode::InvalidArgument,
-                             "-o " + given.string() +
-                                 ": the folder is not empty; give a new or empty folder");
+                             shown + ": the folder is not empty; give a new or empty folder");
     } else if (!fs::is_directory(target.parent_path(), ec)) {
-        return MakeError(ErrorCode::InvalidArgument, "-o " + given.string() + ": the folder " +
-                                                         target.parent_path().string() +
-                                                         " does not exist");
+        return MakeError(ErrorCode::InvalidArgument,
+                         shown + ": the folder " + Shown(target.parent_path()) + " does not exist");
     }
     return target;
 }
@@ -192,15 +315,16 @@ ordered_json Manifest(const UnitsArgs& args, const std::vector<UnitRow>& rows,
         files.push_back(std::move(e));
     }
     ordered_json doc;
-    doc["design"] = args.design.string();
-    doc["units"] = args.units.string();
+    // Paths as given may be any bytes; the manifest stays valid JSON.
+    doc["design"] = JsonSafeText(args.design.string());
+    doc["units"] = JsonSafeText(args.units.string());
     doc["rows"] = std::to_string(rows.front().row) + "-" + std::to_string(rows.back().row);
     doc["files"] = std::move(files);
     return doc;
 }
 
-// An interrupt or a stop from a job runner ends the batch like a failure: the units in
-// flight finish, then the half-made folder is removed.
+// An interrupt, a closed terminal or a stop from a job runner ends the batch like a failure: the
+// units in flight finish, then the half-made folder is removed.
 std::atomic<bool> gStopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
@@ -215,21 +339,37 @@ public:
         struct sigaction action {};
         action.sa_handler = RequestStop;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &savedInt_);
-        ::sigaction(SIGTERM, &action, &savedTerm_);
+        // A signal ignored when zdc started (nohup, a background job) stays ignored.
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            if (::sigaction(kSignals[i], nullptr, &saved_[i]) == 0 &&
+                saved_[i].sa_handler != SIG_IGN)
+                ::sigaction(kSignals[i], &action, nullptr);
     }
     ~StopOnSignals() {
-        ::sigaction(SIGINT, &savedInt_, nullptr);
-        ::sigaction(SIGTERM, &savedTerm_, nullptr);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &saved_[i], nullptr);
     }
     StopOnSignals(const StopOnSignals&) = delete;
     StopOnSignals& operator=(const StopOnSignals&) = delete;
     bool Requested() const { return gStopRequested; }
 
 private:
-    struct sigaction savedInt_ {};
-    struct sigaction savedTerm_ {};
+    static constexpr std::array<int, 3> kSignals = {SIGHUP, SIGINT, SIGTERM};
+    std::array<struct sigaction, kSignals.size()> saved_{};
 };
+
+// Jobs: one per core unless asked; more than the machine runs at once are capped, once said.
+unsigned JobCount(unsigned asked, std::size_t units, std::ostream& err) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned jobs = asked == 0 ? cores : asked;
+    if (jobs > cores * kMostJobsPerCore) {
+        jobs = cores * kMostJobsPerCore;
+        err << "zdc make: --jobs " << asked << " is more than this machine runs at once (" << cores
+            << (cores == 1 ? " core" : " cores") << "); making at most " << jobs
+            << " units at a time\n";
+    }
+    return static_cast<unsigned>(std::min<std::size_t>(jobs, units));
+}
 
 } // namespace
 
@@ -238,7 +378,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path programDir = args.programDir.value_or(ProgramDataFolder());
     std::error_code ec;
     if (!fs::is_directory(programDir, ec))
-        return fail("--program-dir " + programDir.string() + ": not a folder");
+        return fail("--program-dir " + Shown(programDir) + ": not a folder");
 
     // Everything is checked before anything is made or written.
     auto table = ReadWholeFile(args.units);
@@ -268,7 +408,9 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         key = std::move(*loaded);
     }
 
+    const unsigned jobs = JobCount(args.jobs, rows.size() - 1, err);
     const StopOnSignals stop;
+    RemoveAbandonedStaging(*target, err);
     auto staging = StagingFolder::Create(*target);
     if (!staging)
         return fail(staging.error().message);
@@ -301,9 +443,6 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         progress.Step();
     }
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned jobs = static_cast<unsigned>(
-        std::min<std::size_t>(args.jobs == 0 ? cores : args.jobs, rows.size() - 1));
     const std::string password = DownloadPassword();
     std::atomic<std::size_t> next{1};
     std::atomic<bool> failed{false};
@@ -359,10 +498,12 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         t.join();
     progress.End();
     if (failed)
-        return fail(firstError + "; nothing was written to " + target->string());
+        return fail(firstError + "; nothing was written to " + Shown(*target));
     if (auto synced = SyncBatchFiles(folder, rows, made); !synced)
         return fail(synced.error().message);
 
+    if (stop.Requested())
+        return fail("stopped at the user's request; nothing was written to " + Shown(*target));
     const std::string manifest = Manifest(args, rows, made).dump(2) + "\n";
     if (auto written = WriteFileBytes(folder / "manifest.json", TextBytes(manifest)); !written)
         return fail(written.error().message);
@@ -370,7 +511,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     if (auto moved = staging->MoveTo(*target); !moved)
         return fail(moved.error().message);
     out << "made " << rows.size() << (rows.size() == 1 ? " file" : " files")
-        << (key ? ", signed," : "") << " in " << args.outputDir.string() << " (rows "
+        << (key ? ", signed," : "") << " in " << Shown(args.outputDir) << " (rows "
         << rows.front().row << "-" << rows.back().row << ", manifest.json)\n";
     return kExitOk;
 }

@@ -1,10 +1,14 @@
 #include "unit_table.h"
 
+#include "base/visible_text.h"
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace kvr::cli {
 
@@ -46,6 +50,17 @@ bool IsSafeName(std::string_view name) {
     });
 }
 
+// Windows opens a device instead of a file for these names, whatever follows the first dot
+// ("con.txt" too); the files travel to Windows PCs.
+bool IsWindowsDeviceName(std::string_view name) {
+    const std::string stem = Lower(name.substr(0, name.find('.')));
+    static constexpr std::array<std::string_view, 4> kDevices = {"con", "prn", "aux", "nul"};
+    if (std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end())
+        return true;
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
+           std::isdigit(static_cast<unsigned char>(stem[3]));
+}
+
 std::optional<std::uint32_t> ParseId(std::string_view text) {
     if (text.empty() ||
         !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
@@ -57,11 +72,33 @@ std::optional<std::uint32_t> ParseId(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
+// A first line that is a unit name followed only by IDs is a row whose header was left out;
+// taking it as the header would drop that unit without a word.
+bool ReadsLikeAUnitRow(std::string_view line) {
+    if (line.starts_with("\xEF\xBB\xBF")) // a spreadsheet's byte-order mark
+        line.remove_prefix(3);
+    const auto cells = Split(line);
+    if (cells.size() < 2 || !IsSafeName(cells[0]))
+        return false;
+    bool anyId = false;
+    for (std::size_t c = 1; c < cells.size(); ++c) {
+        if (cells[c].empty())
+            continue;
+        if (!ParseId(cells[c]))
+            return false;
+        anyId = true;
+    }
+    return anyId;
+}
+
 } // namespace
 
 Result<std::vector<UnitRow>> ParseUnitTable(std::string_view text, const std::string& source) {
+    const std::string shownSource = VisibleText(source);
     std::vector<UnitRow> rows;
     std::map<std::string, std::size_t> rowOfName;
+    // The column of each ID of the row being read; kept to reuse its memory.
+    std::unordered_map<std::uint32_t, std::size_t> columnOfId;
     std::size_t lineNo = 0;
     bool header = true;
     while (!text.empty()) {
@@ -71,6 +108,15 @@ Result<std::vector<UnitRow>> ParseUnitTable(std::string_view text, const std::st
         ++lineNo;
         if (header) {
             header = false;
+            if (Trim(line).empty())
+                return MakeError(ErrorCode::InvalidArgument,
+                                 shownSource + " line 1: empty; the table starts with its "
+                                               "header line (such as unit,id)");
+            if (ReadsLikeAUnitRow(line))
+                return MakeError(ErrorCode::InvalidArgument,
+                                 shownSource + " line 1: " + QuotedValue(Trim(line)) +
+                                     " reads like a unit row, not a header; the table starts "
+                                     "with its header line (such as unit,id)");
             continue;
         }
         if (Trim(line).empty())
@@ -79,7 +125,7 @@ Result<std::vector<UnitRow>> ParseUnitTable(std::string_view text, const std::st
         row.row = rows.size() + 1;
         row.line = lineNo;
         const auto at = [&](std::size_t column, const std::string& what) {
-            return MakeError(ErrorCode::InvalidArgument, source + " row " +
+            return MakeError(ErrorCode::InvalidArgument, shownSource + " row " +
                                                              std::to_string(row.row) + " (line " +
                                                              std::to_string(lineNo) + "), column " +
                                                              std::to_string(column) + ": " + what);
@@ -87,23 +133,35 @@ Result<std::vector<UnitRow>> ParseUnitTable(std::string_view text, const std::st
         const auto cells = Split(line);
         row.name = std::string(cells[0]);
         if (!IsSafeName(row.name))
-            return at(1, "\"" + row.name +
-                             "\" is not a safe file name (1 to 100 letters, digits, \".\", "
+            return at(1, QuotedValue(row.name) +
+                             " is not a safe file name (1 to 100 letters, digits, \".\", "
                              "\"_\" or \"-\", not starting with \".\" or \"-\")");
+        if (IsWindowsDeviceName(row.name))
+            return at(1, QuotedValue(row.name) +
+                             " is a device name on Windows (CON, PRN, AUX, NUL, COM0 to COM9, "
+                             "LPT0 to LPT9, with any extension); choose another name");
+        if (row.name.back() == '.')
+            return at(1, QuotedValue(row.name) +
+                             " ends in a dot, which Windows drops from file names; choose "
+                             "another name");
         const auto [it, added] = rowOfName.emplace(Lower(row.name), row.row);
         if (!added)
-            return at(1, "the unit name \"" + row.name + "\" is already used by row " +
+            return at(1, "the unit name " + QuotedValue(row.name) + " is already used by row " +
                              std::to_string(it->second));
+        columnOfId.clear();
         for (std::size_t c = 1; c < cells.size(); ++c) {
             if (cells[c].empty())
                 continue;
             const auto id = ParseId(cells[c]);
             if (!id)
-                return at(c + 1, "\"" + std::string(cells[c]) +
-                                     "\" is not a PLC unique ID (a whole number 0 to "
+                return at(c + 1, QuotedValue(cells[c]) +
+                                     " is not a PLC unique ID (a whole number 0 to "
                                      "4294967295)");
-            if (std::find(row.ids.begin(), row.ids.end(), *id) != row.ids.end())
-                return at(c + 1, "the ID " + std::to_string(*id) + " is already in this row");
+            const auto [earlier, fresh] = columnOfId.emplace(*id, c + 1);
+            if (!fresh)
+                return at(c + 1, "the ID " + std::to_string(*id) +
+                                     " is already in this row (column " +
+                                     std::to_string(earlier->second) + ")");
             row.ids.push_back(*id);
         }
         if (row.ids.empty())
@@ -111,11 +169,11 @@ Result<std::vector<UnitRow>> ParseUnitTable(std::string_view text, const std::st
         rows.push_back(std::move(row));
     }
     if (header)
-        return MakeError(ErrorCode::InvalidArgument, source + ": empty (it needs a header line "
-                                                              "and one row per unit)");
+        return MakeError(ErrorCode::InvalidArgument, shownSource + ": empty (it needs a header "
+                                                                   "line and one row per unit)");
     if (rows.empty())
         return MakeError(ErrorCode::InvalidArgument,
-                         source + ": no unit rows after the header line");
+                         shownSource + ": no unit rows after the header line");
     return rows;
 }
 
@@ -123,7 +181,8 @@ Result<RowRange> ParseRowRange(std::string_view text, std::size_t count) {
     if (text.empty())
         return RowRange{1, count};
     const auto bad = [&](const std::string& why) {
-        return MakeError(ErrorCode::InvalidArgument, "--rows " + std::string(text) + ": " + why);
+        return MakeError(ErrorCode::InvalidArgument,
+                         "--rows " + ShortVisibleText(text) + ": " + why);
     };
     const std::size_t dash = text.find('-');
     const auto number = [](std::string_view s) -> std::optional<std::size_t> {

@@ -72,7 +72,9 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     makeCmd->footer(
         "With --units: UNITS.csv has a header line, then rows such as \"Press-01,305419896\" "
         "(a unit name of letters, digits, '.', '_', '-', then one or more PLC unique IDs "
-        "0 to 4294967295). Each row gives OUTDIR/<name>.ZDC, equal to a single make of the "
+        "0 to 4294967295). The header line is required: a first line that reads like a unit "
+        "row (a name, then IDs) is refused, not skipped. "
+        "Each row gives OUTDIR/<name>.ZDC, equal to a single make of the "
         "design with the row's IDs, and OUTDIR/manifest.json lists file, unit, IDs, content "
         "ID and SHA-256 of each. The table is checked whole before anything is made; OUTDIR "
         "(new or empty) appears complete or not at all. Slices made with --rows merge by "

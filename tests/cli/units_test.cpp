@@ -2,10 +2,11 @@
 // batches, and refusals that leave the disk as it was.
 
 #include "cli/sha256.h"
-#include "cli_fixtures.h"
-#include "zdc_process.h"
+#include "units_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kvr::test {
 namespace {
@@ -13,30 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::string_view kTable = "unit,id,id\n"
-                                    "Press-01,1001\n"
-                                    "press-02 , 2002 , 4294967295,\n" // spaces, padding cell
-                                    "\n"
-                                    "Oven_3,0,3003\n";
-
-class Units : public ::testing::Test {
+class Units : public UnitsFixture {
 protected:
-    ZdcRun Batch(const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {
-            "make", d.designFile.string(), "--units",       units.string(),
-            "-o",   out.string(),          "--program-dir", d.full.programDir.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return RunZdc(args);
-    }
-
-    // The folder holds nothing the batch left behind (the target or a half-made one).
-    void ExpectNothingWritten() {
-        EXPECT_FALSE(fs::exists(out));
-        for (const auto& entry : fs::directory_iterator(root.path()))
-            EXPECT_EQ(entry.path().filename().string().find(".out.partial"), std::string::npos)
-                << entry.path();
-    }
-
     Bytes SingleMake(const json& ids) {
         json design = d.doc;
         design["allowedPlcIds"] = ids;
@@ -48,11 +27,6 @@ protected:
                   0);
         return ReadBytes(single);
     }
-
-    TempDir root;
-    CliDesign d = MakeCliDesign(4, root.path());
-    fs::path units = WriteFile(root / "units.csv", kTable);
-    fs::path out = root / "out";
 };
 
 TEST_F(Units, EachFileEqualsASingleMakeAndTheManifestDescribesIt) {
@@ -137,7 +111,7 @@ TEST_F(Units, BadTablesAndTargetsAreRefusedBeforeAnythingIsWritten) {
         const char* what;
         std::string table;
         std::vector<std::string> extra;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {"path in a name",
@@ -155,7 +129,42 @@ TEST_F(Units, BadTablesAndTargetsAreRefusedBeforeAnythingIsWritten) {
          "row 1 (line 2), column 2: \"4294967296\" is not a PLC unique ID"},
         {"ID with letters", "u,id,id\na,1,12a\n", {}, "column 3: \"12a\" is not a PLC unique ID"},
         {"negative ID", "u,id\na,-1\n", {}, "column 2: \"-1\" is not"},
-        {"ID twice in a row", "u,id,id\na,7,7\n", {}, "column 3: the ID 7 is already in this row"},
+        {"ID twice in a row",
+         "u,id,id,id\na,7,8,7\n",
+         {},
+         "column 4: the ID 7 is already in this row (column 2)"},
+        // The table starts with its header; a unit row in its place would be dropped.
+        {"first line a unit row",
+         "Press-01,305419896\nPress-02,1\n",
+         {},
+         "line 1: \"Press-01,305419896\" reads like a unit row, not a header"},
+        {"first line a unit row with padding and a byte-order mark",
+         "\xEF\xBB\xBFPress-01, 7 ,,\r\nPress-02,1\r\n",
+         {},
+         "Press-01, 7 ,,\" reads like a unit row"},
+        {"first line empty", "\nunit,id\na,1\n", {}, "line 1: empty; the table starts with"},
+        // Device names of Windows, whatever the case or extension, and a trailing dot.
+        {"device name", "u,id\nok,1\nCON,2\n", {}, "row 2 (line 3), column 1: \"CON\" is a device"},
+        {"device name with an extension", "u,id\ncon.txt,1\n", {}, "\"con.txt\" is a device"},
+        {"numbered device name", "u,id\nCom1.backup,1\n", {}, "\"Com1.backup\" is a device"},
+        {"printer port", "u,id\nlpt9,1\n", {}, "\"lpt9\" is a device name on Windows"},
+        {"name ending in a dot",
+         "u,id\nPress.,1\n",
+         {},
+         "row 1 (line 2), column 1: \"Press.\" ends in a dot"},
+        // Cells are shown visibly and cut short: one readable line, whatever the cell holds.
+        {"escape sequence in a name",
+         "u,id\na\x1b[31mb,1\n",
+         {},
+         "column 1: \"a\\x1B[31mb\" is not a safe file name"},
+        {"50 MB name",
+         "u,id\n" + std::string(50u << 20, 'n') + ",1\n",
+         {},
+         "column 1: \"" + std::string(200, 'n') + "... (52428800 bytes)\" is not a safe"},
+        {"50 MB ID",
+         "u,id\na," + std::string(50u << 20, '9') + "\n",
+         {},
+         "... (52428800 bytes)\" is not a PLC"},
         {"name twice, case aside",
          "u,id\nLine1,1\nline1,2\n",
          {},
@@ -163,18 +172,19 @@ TEST_F(Units, BadTablesAndTargetsAreRefusedBeforeAnythingIsWritten) {
         {"row without IDs", "u,id\na,1\nb,,\n", {}, "row 2 (line 3), column 2: no PLC unique ID"},
         {"no rows", "u,id\n", {}, "no unit rows"},
         {"rows beyond the table",
-         std::string(kTable),
+         std::string(kUnitTable),
          {"--rows", "2-9"},
          "--rows 2-9: the table has 3 rows"},
-        {"rows backwards", std::string(kTable), {"--rows", "3-2"}, "the range is empty"},
+        {"rows backwards", std::string(kUnitTable), {"--rows", "3-2"}, "the range is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(units, c.table);
         const ZdcRun run = Batch(c.extra);
         EXPECT_EQ(run.exitCode, 2);
-        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
-        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err.substr(0, 1000);
+        EXPECT_LT(run.err.size(), 1000u);
+        EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err.substr(0, 1000);
         ExpectNothingWritten();
     }
 }
@@ -194,6 +204,83 @@ TEST_F(Units, AFailedBatchLeavesNoFileBehind) {
     EXPECT_NE(run.err.find("O/S"), std::string::npos) << run.err;
     EXPECT_EQ(run.exitCode, 2);
     ExpectNothingWritten();
+}
+
+// The batch renames its folder into place, so a target it cannot own whole is refused
+// before any unit is made, and stays as it was.
+TEST_F(Units, TargetsThatAreNotANewOrEmptyFolderAreRefused) {
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directory(elsewhere);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"link to an empty folder", [&] { fs::create_directory_symlink(elsewhere, out); },
+         ": is a symbolic link"},
+        {"link to nothing", [&] { fs::create_directory_symlink(root / "none", out); },
+         ": is a symbolic link"},
+        {"a file", [&] { WriteFile(out, std::string_view("mine")); },
+         ": exists and is not a folder"},
+        {"a folder with a hidden file", [&] { WriteFile(out / ".keep", std::string_view("")); },
+         ": the folder is not empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(out);
+        c.make();
+        const auto before = fs::symlink_status(out).type();
+        const ZdcRun run = Batch({});
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("-o " + out.string() + c.expected), std::string::npos) << run.err;
+        EXPECT_EQ(fs::symlink_status(out).type(), before);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        EXPECT_TRUE(StagingFolders().empty());
+    }
+}
+
+// A new folder gets the mode mkdir gives it under the user's umask.
+TEST_F(Units, ANewFolderGetsTheModeOfTheUmask) {
+    const std::pair<const char*, fs::perms> cases[] = {
+        {"027", fs::perms(0750)}, {"002", fs::perms(0775)}, {"077", fs::perms(0700)}};
+    for (const auto& [umask, mode] : cases) {
+        SCOPED_TRACE(umask);
+        fs::remove_all(out);
+        std::string command = std::string("umask ") + umask + " && '" + ZdcPath() + "'";
+        for (const std::string& arg : BatchArgs({}))
+            command += " '" + arg + "'";
+        const ZdcRun run = RunShell(command);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(fs::status(out).permissions(), mode);
+    }
+}
+
+TEST_F(Units, MoreJobsThanTheMachineRunsAreCappedAndSaidOnce) {
+    const ZdcRun run = Batch({"--jobs", "1024"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("zdc make: --jobs 1024 is more than this machine runs at once"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadJson(out / "manifest.json")["files"].size(), 3u);
+}
+
+// Linux paths are bytes; the manifest carries them as valid JSON all the same.
+TEST_F(Units, TheManifestIsValidJsonForPathsThatAreNotUtf8) {
+    const fs::path design = root / "design-\xFF\x01.json";
+    const fs::path table = root / "units-\xC3(.csv";
+    fs::copy_file(d.designFile, design);
+    fs::copy_file(units, table);
+    const ZdcRun run = RunZdc({"make", design.string(), "--units", table.string(), "-o",
+                               out.string(), "--program-dir", d.full.programDir.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Bytes text = ReadBytes(out / "manifest.json");
+    const json manifest = json::parse(text); // throws on bytes that are not UTF-8
+    EXPECT_EQ(manifest["design"], (root / "design-\\xFF\x01.json").string());
+    EXPECT_EQ(manifest["units"], (root / "units-\\xC3(.csv").string());
+    EXPECT_EQ(manifest["files"].size(), 3u);
 }
 
 } // namespace
