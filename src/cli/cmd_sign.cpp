@@ -2,6 +2,7 @@
 
 #include "base/output_target.h"
 #include "base/visible_text.h"
+#include "contents_check.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "file_signature.h"
@@ -30,7 +31,17 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
         return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": file not found");
     if (!fs::is_regular_file(args.file, ec))
         return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": not a file");
-    // Only what opens as a download file is signed: the trusted comment names its content.
+    // Only what opens as a download file is signed, by the same check as verify's: a
+    // signature vouches for a file a field tool can load.
+    const ContentsCheck contents = CheckContents(args.file, false);
+    if (!contents.ok) {
+        const std::string shown = ShortVisibleText(args.file.string());
+        std::string problem = contents.problem;
+        if (problem.rfind(shown + ": ", 0) == 0)
+            problem.erase(0, shown.size() + 2);
+        return Fail(err, "sign",
+                    shown + ": not a usable download file, so nothing was signed: " + problem);
+    }
     auto bytes = ReadWholeFile(args.file);
     if (!bytes)
         return Fail(err, "sign",
@@ -38,7 +49,8 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     auto stream = UnpackFile(*bytes, nullptr, false);
     if (!stream)
         return Fail(err, "sign",
-                    args.file.string() + ": not a usable download file: " + stream.error().message);
+                    ShortVisibleText(args.file.string()) +
+                        ": not a usable download file: " + stream.error().message);
     const std::string contentId = Sha256Hex(*stream);
     stream->clear();
     stream->shrink_to_fit();

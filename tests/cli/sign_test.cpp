@@ -233,6 +233,30 @@ TEST_F(Signing, BadInputsGiveOneLineAndExitTwo) {
     EXPECT_FALSE(fs::exists(root / "new.key")) << "a refused keygen writes nothing";
 }
 
+// A container that unpacks is not yet a download file: sign asks what verify asks.
+TEST_F(Signing, OnlyWhatOpensAsADownloadFileIsSigned) {
+    ASSERT_EQ(RunZdc({"unpack", file.string(), "-o", (root / "inner.bin").string()}).exitCode, 0);
+    Bytes broken = ReadBytes(root / "inner.bin");
+    broken[82] ^= 0x20; // the header checksum no longer holds
+    WriteFile(root / "broken.bin", broken);
+    WriteFile(root / "text.bin", Bytes{'n', 'o', ' ', 'd', 'e', 's', 'i', 'g', 'n'});
+    const std::pair<const char*, const char*> cases[] = {
+        {"broken.bin", "header checksum does not hold"},
+        {"text.bin", "not a usable download file"},
+    };
+    for (const auto& [raw, expected] : cases) {
+        SCOPED_TRACE(raw);
+        const fs::path packed = root / (std::string(raw) + ".ZDC");
+        ASSERT_EQ(RunZdc({"pack", (root / raw).string(), "-o", packed.string()}).exitCode, 0);
+        const ZdcRun run = RunZdc({"sign", packed.string(), "-s", key.string()});
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("nothing was signed"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(packed.string() + ".minisig"));
+    }
+}
+
 TEST_F(Signing, KeygenReplacesKeysOnlyWithForce) {
     const std::string before = Text(pub);
     EXPECT_EQ(
