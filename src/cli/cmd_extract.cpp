@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "base/output_target.h"
+
 #include "base/visible_text.h"
 #include "design_export.h"
 #include "dlfile/file_io.h"
@@ -95,6 +97,14 @@ Result<void> MoveIntoPlace(const fs::path& scratch, const fs::path& target,
     return {};
 }
 
+std::vector<std::string>
+ExtractedNames(const std::map<StreamSectionId, std::string>& sectionFiles) {
+    std::vector<std::string> names{"design.json"};
+    for (const auto& entry : sectionFiles)
+        names.push_back(entry.second);
+    return names;
+}
+
 } // namespace
 
 int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std::ostream& err) {
@@ -120,6 +130,11 @@ int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std
 
     const std::map<StreamSectionId, std::string> sectionFiles =
         ExtractedSectionFiles(opened->layout);
+    // The file being extracted may lie in the folder under a name extract writes.
+    std::vector<CommandInput> inputs{{file, "the file being extracted"}};
+    for (const std::string& name : ExtractedNames(sectionFiles))
+        if (auto checked = CheckOutputFile(target / name, inputs); !checked)
+            return Fail(err, "extract", checked.error().message);
     std::vector<std::string> names;
     for (const auto& [id, name] : sectionFiles) {
         const StreamSection& s = opened->layout.Section(id);

@@ -143,6 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
                   Itself}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// extract writes design.json and <section>.bin: a file lying in the folder under one of
+// those names is refused, not replaced by what was extracted from it.
+TEST(ExtractInPlace, NeverReplacesTheFileBeingExtracted) {
+    Workspace w;
+    for (const char* name : {"design.json", "application.bin"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = w.root / "x";
+        fs::create_directories(folder);
+        fs::copy_file(w.made, folder / name, fs::copy_options::overwrite_existing);
+        const ZdcRun run = RunZdc({"extract", (folder / name).string(), "-d", folder.string()});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("is the same file as the file being extracted"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadBytes(folder / name), ReadBytes(w.made));
+        fs::remove_all(folder);
+    }
+}
+
 TEST(KeygenPair, OneFileByTwoNamesIsRefused) {
     TempDir root;
     const fs::path key = root / "k";
