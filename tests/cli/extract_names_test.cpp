@@ -74,6 +74,10 @@ struct NameCase {
     bool miscFonts = false; // the program folder's MISC folder offers a fonts file
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ExtractedNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ExtractedNames, MakeAgainWithoutOpeningThem) {
@@ -149,6 +153,10 @@ struct NoteCase {
     Crafted file;
     const char* says; // in the note and in make's refusal; empty: no note
 };
+
+void PrintTo(const NoteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MakeAgainNote : public ::testing::TestWithParam<NoteCase> {};
 
