@@ -26,19 +26,23 @@ std::string FamilyName(std::int32_t value) {
     return "the " + std::string(info->member) + " family";
 }
 
-// The design-file key and the design's file name of a slot.
+// The design-file key and the design's file name of a slot: an input in files, a name
+// stored without a file in embedded.names.
 std::pair<std::string, const std::string*> SlotField(const clsProject& p, SlotKind slot) {
+    const auto field = [](bool nameOnly, const char* key, const std::string& name) {
+        return std::pair{std::string(nameOnly ? "embedded.names." : "files.") + key, &name};
+    };
     switch (slot) {
     case SlotKind::App:
-        return {"files.application", &p.AppFileName};
+        return field(p.NameOnly.app, "application", p.AppFileName);
     case SlotKind::Os:
-        return {"files.os", &p.OsFileName};
+        return field(p.NameOnly.os, "os", p.OsFileName);
     case SlotKind::Boot:
-        return {"files.boot", &p.BootFileName};
+        return field(p.NameOnly.boot, "boot", p.BootFileName);
     case SlotKind::Fpga:
-        return {"files.binaryLibrary", &p.FpgaFileName};
+        return field(p.NameOnly.fpga, "binaryLibrary", p.FpgaFileName);
     case SlotKind::Fonts:
-        return {"files.fonts", &p.FontsFileName};
+        return field(p.NameOnly.fonts, "fonts", p.FontsFileName);
     }
     return {"files", &p.AppFileName};
 }
@@ -70,20 +74,26 @@ Result<void> CheckDesignRules(const clsProject& p) {
 
     // Only what the family's editor offers can be part of its design.
     if (!Offers(offer, SlotKind::Boot) && !p.BootFileName.empty())
-        return KeyError("files.boot", familyName + " has no boot file");
+        return KeyError(SlotField(p, SlotKind::Boot).first, familyName + " has no boot file");
     if (!Offers(offer, SlotKind::Fpga) && !p.FpgaFileName.empty())
-        return KeyError("files.binaryLibrary", familyName + " has no binary library file");
-    if (!Offers(offer, SlotKind::Fonts) && !p.FontsFileName.empty())
-        return KeyError("files.fonts", IsEnhancedFamily(family)
-                                           ? familyName + " takes its fonts from its MISC folder"
-                                           : familyName + " has no fonts file");
+        return KeyError(SlotField(p, SlotKind::Fpga).first,
+                        familyName + " has no binary library file");
+    // A stored fonts name of a MISC-folder family stands in place of the folder's name.
+    const bool storedMiscFontsName = IsEnhancedFamily(family) && p.NameOnly.fonts;
+    if (!Offers(offer, SlotKind::Fonts) && !p.FontsFileName.empty() && !storedMiscFontsName)
+        return KeyError(SlotField(p, SlotKind::Fonts).first,
+                        IsEnhancedFamily(family)
+                            ? familyName + " takes its fonts from its MISC folder"
+                            : familyName + " has no fonts file");
     if (const std::optional<OptionFault> fault = FindOptionFault(offer, p))
         return OptionError(*fault, familyName);
 
     if (!p.IsOsFontsPairValid())
         return p.OsFileName.empty()
-                   ? KeyError("files.os", familyName + " needs an O/S file with its fonts file")
-                   : KeyError("files.fonts", familyName + " needs a fonts file with its O/S file");
+                   ? KeyError(SlotField(p, SlotKind::Os).first,
+                              familyName + " needs an O/S file with its fonts file")
+                   : KeyError(SlotField(p, SlotKind::Fonts).first,
+                              familyName + " needs a fonts file with its O/S file");
 
     if (p.DoNotSetComm) {
         const CommSettings& c = p.GetCommSettings();

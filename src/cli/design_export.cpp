@@ -1,7 +1,9 @@
 #include "design_export.h"
 
+#include "base/visible_text.h"
 #include "design_fields_json.h"
 #include "design_json.h"
+#include "dlfile/download_file.h"
 #include "dlfile/stream_layout.h"
 #include "hex.h"
 #include "project/allowed_id_list.h"
@@ -42,6 +44,16 @@ ordered_json HeaderJson(const FileHeaderBytes& h) {
     return j;
 }
 
+// Whether the design embeds the section, extracted beside it.
+bool IsEmbeddedSection(const OpenedFile& file,
+                       const std::map<StreamSectionId, std::string>& sectionFiles,
+                       StreamSectionId id) {
+    if (!sectionFiles.contains(id))
+        return false;
+    // A one-byte content counts as absent in a design; only the favourites embed it.
+    return file.layout.Section(id).length() >= 2 || id == StreamSectionId::EthFavorites;
+}
+
 } // namespace
 
 ordered_json ExportDesign(const OpenedFile& file,
@@ -55,16 +67,23 @@ ordered_json ExportDesign(const OpenedFile& file,
     else
         j["family"] = p.PlcType();
 
+    // A slot's name is an input only where the file carries its section, and then the
+    // embedded section is read in its place; any other name is stored as it is, never opened.
     ordered_json files = ordered_json::object();
-    const std::pair<const char*, const std::string*> kNames[] = {
-        {"application", &p.AppFileName},    {"os", &p.OsFileName},       {"boot", &p.BootFileName},
-        {"binaryLibrary", &p.FpgaFileName}, {"fonts", &p.FontsFileName},
+    ordered_json namesOnly = ordered_json::object();
+    const std::pair<StreamSectionId, const std::string*> kNames[] = {
+        {StreamSectionId::Application, &p.AppFileName}, {StreamSectionId::Os, &p.OsFileName},
+        {StreamSectionId::Boot, &p.BootFileName},       {StreamSectionId::Fpga, &p.FpgaFileName},
+        {StreamSectionId::Fonts, &p.FontsFileName},
     };
-    for (const auto& [key, name] : kNames) {
-        // The enhanced families take the fonts name from their MISC folder on every make.
-        if (std::string_view(key) == "fonts" && IsEnhancedFamily(p.PlcType()))
+    for (const auto& [id, name] : kNames) {
+        if (name->empty())
             continue;
-        if (!name->empty())
+        const std::string key(SectionInfo(id).key);
+        if (!IsEmbeddedSection(file, sectionFiles, id))
+            namesOnly[key] = *name;
+        // The enhanced families take the fonts name from their MISC folder on every make.
+        else if (!(id == StreamSectionId::Fonts && IsEnhancedFamily(p.PlcType())))
             files[key] = *name;
     }
     j["files"] = files;
@@ -109,17 +128,16 @@ ordered_json ExportDesign(const OpenedFile& file,
     ordered_json embedded;
     ordered_json sections = ordered_json::object();
     for (const auto& [id, name] : sectionFiles) {
-        const StreamSection& s = file.layout.Section(id);
         if (id == StreamSectionId::EthFavorites && p.DoNotSetComm)
             continue; // carried by communication.ethernetFavoritesFile
         if (id == StreamSectionId::AllowedPlcIds && idsAsList)
             continue; // carried by allowedPlcIds
-        // A one-byte content counts as absent in a design; only the favourites embed it.
-        if (s.length() < 2 && id != StreamSectionId::EthFavorites)
-            continue;
-        sections[std::string(SectionInfo(id).key)] = name;
+        if (IsEmbeddedSection(file, sectionFiles, id))
+            sections[std::string(SectionInfo(id).key)] = name;
     }
     embedded["sections"] = sections;
+    if (!namesOnly.empty())
+        embedded["names"] = namesOnly;
     embedded["header"] = HeaderJson(StartingHeader(p));
     if (!p.DoNotSetComm && !(p.GetCommSettings() == CommSettings{}))
         embedded["unforcedCommunication"] = CommRecordJson(p.GetCommSettings());
@@ -159,11 +177,15 @@ std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
         const ByteView bytes = ByteView(file.stream).subspan(s.start, s.length());
         return Bytes(bytes.begin(), bytes.end());
     };
-    auto made = DesignFromJson(nlohmann::json::parse(ExportDesign(file, sectionFiles).dump()),
-                               folder, read);
-    if (made)
-        return std::nullopt;
-    return made.error().message;
+    auto design = DesignFromJson(nlohmann::json::parse(ExportDesign(file, sectionFiles).dump()),
+                                 folder, read);
+    if (!design)
+        return VisibleText(design.error().message);
+    // The build of a make itself, with a program folder that holds no MISC files: what the
+    // design alone makes refused.
+    if (auto made = CheckMakeDownloadFile(*design, folder); !made)
+        return VisibleText(made.error().message);
+    return std::nullopt;
 }
 
 } // namespace kvr::cli

@@ -21,10 +21,11 @@ nlohmann::ordered_json ExportDesign(const OpenedFile& file,
 // The file name extract writes for each non-empty section: "<section>.bin".
 std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout& layout);
 
-// Why zdc make would refuse the design extract writes for this file (its message), or
-// nothing when it would take it. The design is read as make reads it, its sections from
-// the file itself; a section held apart already (copies, where its length matches) is
-// taken instead of being copied out of the stream.
+// Why zdc make would refuse the design extract writes for this file (its message, shown
+// visibly), or nothing when it would make it. The design is read as make reads it, its
+// sections from the file itself, and built as make builds it, with a program folder that
+// holds no MISC files; nothing is read from the disk. A section held apart already (copies,
+// where its length matches) is taken instead of being copied out of the stream.
 std::optional<std::string>
 WhyNotMadeAgain(const OpenedFile& file, std::array<Bytes, kStreamSectionCount>* copies = nullptr);
 

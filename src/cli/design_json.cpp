@@ -161,17 +161,24 @@ Result<std::int32_t> ParseAfterDownload(const json& v, const std::string& key) {
     return static_cast<std::int32_t>(*n);
 }
 
-// The slots of the design file and the project field of each; a section of the same key
+// The slots of the design file and the project fields of each; a section of the same key
 // can embed its contents instead of reading the file.
 struct SlotKey {
     std::string_view key;
     std::string clsProject::*name;
+    bool clsProject::NamesOnly::*nameOnly;
 };
 const SlotKey kSlots[] = {
-    {"application", &clsProject::AppFileName}, {"os", &clsProject::OsFileName},
-    {"boot", &clsProject::BootFileName},       {"binaryLibrary", &clsProject::FpgaFileName},
-    {"fonts", &clsProject::FontsFileName},
+    {"application", &clsProject::AppFileName, &clsProject::NamesOnly::app},
+    {"os", &clsProject::OsFileName, &clsProject::NamesOnly::os},
+    {"boot", &clsProject::BootFileName, &clsProject::NamesOnly::boot},
+    {"binaryLibrary", &clsProject::FpgaFileName, &clsProject::NamesOnly::fpga},
+    {"fonts", &clsProject::FontsFileName, &clsProject::NamesOnly::fonts},
 };
+
+bool Holds(const std::vector<std::string>& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
 constexpr std::array<std::string_view, kStreamSectionCount> kSectionKeys = [] {
     std::array<std::string_view, kStreamSectionCount> keys{};
@@ -182,6 +189,7 @@ constexpr std::array<std::string_view, kStreamSectionCount> kSectionKeys = [] {
 
 struct Embedded {
     std::vector<std::string> slotsEmbedded; // slot keys whose contents come from sections
+    std::vector<std::string> namesOnly;     // slot keys whose name is stored without a file
     bool favorites = false;
     bool allowedIds = false;
 };
@@ -291,10 +299,42 @@ Result<CommSettings> ParseCommRecord(const json& v, const std::string& key,
     return c;
 }
 
+// Names the header stores for sections it does not carry: kept as they are, never resolved
+// against a folder nor opened, so no name can bring a file of the disk into the stream.
+Result<Embedded> ParseNamesOnly(const json& embeddedObject, Embedded embedded,
+                                clsProject& project) {
+    if (!embeddedObject.contains("names"))
+        return embedded;
+    const json& v = embeddedObject.at("names");
+    const std::string key = "embedded.names";
+    auto shape = CheckObject(v, key, {"application", "os", "boot", "binaryLibrary", "fonts"});
+    if (!shape)
+        return shape.error();
+    for (const SlotKey& slot : kSlots) {
+        if (!v.contains(slot.key))
+            continue;
+        const std::string k = Join(key, slot.key);
+        auto text = GetString(v.at(slot.key), k);
+        if (!text)
+            return text.error();
+        if (text->empty())
+            continue;
+        if (Holds(embedded.slotsEmbedded, slot.key))
+            return KeyError(k, "only for a slot without a section (embedded.sections." +
+                                   std::string(slot.key) + " is given; its name goes in files." +
+                                   std::string(slot.key) + ")");
+        project.*slot.name = *text;
+        project.NameOnly.*slot.nameOnly = true;
+        embedded.namesOnly.emplace_back(slot.key);
+    }
+    return embedded;
+}
+
 Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProject& project,
                                const DesignFileReader& read) {
     Embedded embedded;
-    auto shape = CheckObject(v, "embedded", {"sections", "header", "unforcedCommunication"});
+    auto shape =
+        CheckObject(v, "embedded", {"sections", "names", "header", "unforcedCommunication"});
     if (!shape)
         return shape.error();
     if (v.contains("header")) {
@@ -312,7 +352,7 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
         project.SetCommSettings(*record);
     }
     if (!v.contains("sections"))
-        return embedded;
+        return ParseNamesOnly(v, embedded, project);
     const json& sections = v.at("sections");
     const std::string key = "embedded.sections";
     auto sectionShape = CheckObject(sections, key, kSectionKeys);
@@ -342,7 +382,7 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
                                      [&](const SlotKey& s) { return s.key == section.key; }))
             embedded.slotsEmbedded.push_back(item.key());
     }
-    return embedded;
+    return ParseNamesOnly(v, embedded, project);
 }
 
 Result<void> ParseFiles(const json& v, const fs::path& designDir, const Embedded& embedded,
@@ -359,11 +399,11 @@ Result<void> ParseFiles(const json& v, const fs::path& designDir, const Embedded
             return text.error();
         if (text->empty())
             continue;
-        const bool isEmbedded =
-            std::find(embedded.slotsEmbedded.begin(), embedded.slotsEmbedded.end(), slot.key) !=
-            embedded.slotsEmbedded.end();
+        if (Holds(embedded.namesOnly, slot.key))
+            return KeyError(k,
+                            "given twice (also as embedded.names." + std::string(slot.key) + ")");
         // An embedded slot keeps the name its file was made from, as an opened design does.
-        if (isEmbedded) {
+        if (Holds(embedded.slotsEmbedded, slot.key)) {
             project.*slot.name = *text;
             continue;
         }

@@ -8,21 +8,25 @@ namespace kvr {
 std::vector<CommandInput> DesignInputFiles(const clsProject& project,
                                            const std::filesystem::path& programDir) {
     std::vector<CommandInput> inputs;
-    const auto add = [&](const std::filesystem::path& path, const char* role) {
-        if (!path.empty())
+    const auto add = [&](const std::filesystem::path& path, const char* role,
+                         bool nameOnly = false) {
+        // A name stored without its file names nothing on this disk.
+        if (!path.empty() && !nameOnly)
             inputs.push_back({path, role});
     };
-    add(project.AppFileName, "the application file");
-    add(project.OsFileName, "the O/S file");
-    add(project.BootFileName, "the BOOT file");
-    add(project.FpgaFileName, "the Binary Library file");
+    const clsProject::NamesOnly& stored = project.NameOnly;
+    add(project.AppFileName, "the application file", stored.app);
+    add(project.OsFileName, "the O/S file", stored.os);
+    add(project.BootFileName, "the BOOT file", stored.boot);
+    add(project.FpgaFileName, "the Binary Library file", stored.fpga);
     const MiscFileNames misc =
         FindMiscFileNames(project.PlcType(), programDir, project.FontsFileName);
     const std::filesystem::path folder = programDir / MiscFolderOf(project.PlcType()).folder;
+    // A stored fonts name: neither it nor the folder's fonts file is read.
     if (IsEnhancedFamily(project.PlcType()) && !misc.fonts.empty())
-        add(folder / misc.fonts, "the fonts file");
+        add(folder / misc.fonts, "the fonts file", stored.fonts);
     else
-        add(misc.fonts, "the fonts file");
+        add(misc.fonts, "the fonts file", stored.fonts);
     if (!misc.zpt.empty())
         add(folder / misc.zpt, "the ZPT file");
     if (!misc.zil.empty())

@@ -31,12 +31,25 @@ Error Cancelled() {
     return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
 }
 
+// The build of a make and every refusal of it, the stream handed to feed.
+Result<BuildOutcome> BuildForMake(const clsProject& project,
+                                  const std::filesystem::path& programDir, const StreamFeed& feed) {
+    if (auto rule = CheckForcedEthernetFavorites(project); !rule)
+        return rule.error();
+    auto built = BuildStream(project, programDir, feed);
+    if (!built)
+        return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
+    // A design that names a file must carry it; a silently empty section would ship a
+    // download file that loads nothing into the controller.
+    if (!built->skipped.empty())
+        return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
+    return built;
+}
+
 // The make; with whole, the stream is also collected there as it is packed.
 Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
                       const std::filesystem::path& target, const ProgressFn& progress,
                       Bytes* whole) {
-    if (auto rule = CheckForcedEthernetFavorites(project); !rule)
-        return rule.error();
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
         return Cancelled();
     // The stream is packed as it is assembled: the compressor works on the first sections
@@ -55,13 +68,9 @@ Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& pr
         return packer->Add(piece);
     };
     feed.progress = progress;
-    auto built = BuildStream(project, programDir, feed);
+    auto built = BuildForMake(project, programDir, feed);
     if (!built)
-        return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
-    // A design that names a file must carry it; a silently empty section would ship a
-    // download file that loads nothing into the controller.
-    if (!built->skipped.empty())
-        return MakeError(ErrorCode::MissingInput, DescribeSkipped(built->skipped));
+        return built.error();
     auto packed = packer->FinishInPlace();
     if (!packed)
         return packed.error();
@@ -79,6 +88,17 @@ Result<MadeFile> MakeDownloadFile(const clsProject& project,
                                   const std::filesystem::path& programDir,
                                   const std::filesystem::path& target, const ProgressFn& progress) {
     return Make(project, programDir, target, progress, nullptr);
+}
+
+Result<void> CheckMakeDownloadFile(const clsProject& project,
+                                   const std::filesystem::path& programDir) {
+    StreamFeed feed;
+    feed.begin = [](std::uint64_t) -> Result<void> { return {}; };
+    feed.piece = [](ByteView) -> Result<void> { return {}; };
+    auto built = BuildForMake(project, programDir, feed);
+    if (!built)
+        return built.error();
+    return {};
 }
 
 Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,

@@ -33,6 +33,11 @@ Result<MadeFile> MakeDownloadFile(const clsProject& project,
                                   const std::filesystem::path& target,
                                   const ProgressFn& progress = {});
 
+// What MakeDownloadFile would refuse, found by the same build with the stream handed
+// nowhere: nothing is packed or written.
+Result<void> CheckMakeDownloadFile(const clsProject& project,
+                                   const std::filesystem::path& programDir);
+
 // MakeDownloadFile for a caller that goes on from the inner stream: returns it whole.
 Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,
                                          const std::filesystem::path& programDir,

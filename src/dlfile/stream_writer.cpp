@@ -251,7 +251,7 @@ Result<void> Builder::TakeApplication() {
     if (p_.HasAppData()) {
         source = p_.AppData();
         sourceName = "(embedded in the design)";
-    } else if (!p_.AppFileName.empty()) {
+    } else if (!p_.AppFileName.empty() && !p_.NameOnly.app) {
         sourceName = p_.AppFileName;
         if (IsK40Family(p_.PlcType())) {
             if (auto why = MissingOrEmpty(p_.AppFileName)) {
@@ -395,7 +395,7 @@ void Builder::TakeOs() {
         return;
     }
     const std::string& path = p_.OsFileName;
-    if (path.empty())
+    if (path.empty() || p_.NameOnly.os)
         return;
     const std::string name = NameAsFound(path);
     const std::int32_t family = p_.PlcType();
@@ -426,7 +426,7 @@ void Builder::TakeBoot() {
         return;
     }
     const std::string& path = p_.BootFileName;
-    if (path.empty())
+    if (path.empty() || p_.NameOnly.boot)
         return;
     if (auto why = MissingOrEmpty(path)) {
         Skip(kSlotBoot, path, *why);
@@ -442,7 +442,7 @@ void Builder::TakeFpga() {
         return;
     }
     const std::string& path = p_.FpgaFileName;
-    if (path.empty())
+    if (path.empty() || p_.NameOnly.fpga)
         return;
     const std::string kind = NamePart(path).substr(0, 3);
     if (kind != "QCF" && kind != "MCF") {
@@ -485,7 +485,7 @@ void Builder::TakeFonts() {
         Borrow(Fonts, p_.FontsData());
         return;
     }
-    if (fontsName_.empty())
+    if (fontsName_.empty() || p_.NameOnly.fonts)
         return;
     if (IsEnhancedFamily(p_.PlcType())) {
         const fs::path path = programDir_ / rule_.folder / fontsName_;
@@ -623,7 +623,8 @@ Result<BuildResult> Builder::Run() {
 
     rule_ = MiscFolderOf(p_.PlcType());
     MiscFileNames misc = FindMiscFileNames(p_.PlcType(), programDir_, p_.FontsFileName);
-    fontsName_ = std::move(misc.fonts);
+    // A fonts name the design stores without its file stays as the design gives it.
+    fontsName_ = p_.NameOnly.fonts ? p_.FontsFileName : std::move(misc.fonts);
     zptName_ = std::move(misc.zpt);
     zilName_ = std::move(misc.zil);
 
@@ -653,7 +654,7 @@ Result<BuildResult> Builder::Run() {
         result.length = total_;
     }
     result.resolved.header = header_;
-    if (rule_.fonts != MiscFonts::Untouched)
+    if (folderFonts)
         result.resolved.fontsName = fontsName_;
     result.skipped = std::move(skipped_);
     return result;

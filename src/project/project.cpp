@@ -21,6 +21,7 @@ void clsProject::ApplyDefaults() {
     UserPrompt = true;
     WithDataTables = false;
     AfterDownloadPlcOp = 0;
+    NameOnly = {};
     fileHeader_.reset();
 }
 
@@ -36,22 +37,27 @@ void clsProject::ForgetFileHeader() {
 }
 
 void clsProject::ClearAppFile() {
+    NameOnly.app = false;
     AppFileName.clear();
     appData_.clear();
 }
 void clsProject::ClearOsFile() {
+    NameOnly.os = false;
     OsFileName.clear();
     osData_.clear();
 }
 void clsProject::ClearBootFile() {
+    NameOnly.boot = false;
     BootFileName.clear();
     bootData_.clear();
 }
 void clsProject::ClearFpgaFile() {
+    NameOnly.fpga = false;
     FpgaFileName.clear();
     fpgaData_.clear();
 }
 void clsProject::ClearFontsFile() {
+    NameOnly.fonts = false;
     FontsFileName.clear();
     fontsData_.clear();
 }

@@ -42,6 +42,13 @@ public:
     bool WithDataTables = false;
     std::int32_t AfterDownloadPlcOp = 0;
 
+    // Slots whose name is stored without a file behind it: the name of a section a download
+    // file did not carry. A make writes such a name into the header as it is and never
+    // opens it; a fonts name so kept also stands in place of the one a MISC folder gives.
+    struct NamesOnly {
+        bool app = false, os = false, boot = false, fpga = false, fonts = false;
+    } NameOnly;
+
     std::int32_t PlcType() const { return plcType_; }
     void SetPlcType(std::int32_t value) { plcType_ = value; }
 

@@ -134,6 +134,19 @@ TEST_F(DesignJsonTest, EmbeddedSectionsAndHeaderValuesFillTheDesignAsAnOpenedOne
     EXPECT_EQ(h[1899], 0xEE);
 }
 
+TEST_F(DesignJsonTest, StoredNamesAreKeptAsTheyAreAndNeverLookedFor) {
+    auto made = Read(R"({"files": {"os": "QCO302107_OS.ZOS"}, "options": {"afterDownload": 2},
+                         "embedded": {"names": {"application": "../../APP.QDF",
+                                                "boot": "C:\\x\nQCB.ZOS", "fonts": "F.ZFT"}}})");
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    EXPECT_EQ(made->AppFileName, "../../APP.QDF"); // not resolved against the folder
+    EXPECT_EQ(made->BootFileName, "C:\\x\nQCB.ZOS");
+    EXPECT_EQ(made->FontsFileName, "F.ZFT"); // in place of the MISC folder's name
+    EXPECT_TRUE(made->NameOnly.app && made->NameOnly.boot && made->NameOnly.fonts);
+    EXPECT_FALSE(made->NameOnly.os);
+    EXPECT_EQ(made->OsFileName, (dir / "QCO302107_OS.ZOS").string());
+}
+
 struct RefusedCase {
     const char* name;
     const char* design;
@@ -191,6 +204,16 @@ const RefusedCase kRefused[] = {
     {"IdsGivenTwice",
      R"({"allowedPlcIds": [1], "embedded": {"sections": {"allowedPlcIds": "fav.nfv"}}})",
      "allowedPlcIds: given twice"},
+    {"StoredNameAlsoAnInput",
+     R"({"files": {"application": "APP.QDF"}, "embedded": {"names": {"application": "A.QDF"}}})",
+     "files.application: given twice (also as embedded.names.application)"},
+    {"StoredNameOfAnEmbeddedSection",
+     R"({"embedded": {"sections": {"os": "fav.nfv"}, "names": {"os": "QCO302107_OS.ZOS"}}})",
+     "embedded.names.os: only for a slot without a section"},
+    {"StoredNameOfNoSlot", R"({"embedded": {"names": {"zpt": "a.zpt"}}})",
+     "embedded.names.zpt: unknown key"},
+    {"StoredNameAsNumber", R"({"embedded": {"names": {"os": 1}}})",
+     "embedded.names.os: must be a text"},
     {"PrefixNotHex", R"({"embedded": {"header": {"osPrefix": "0a0b0c0"}}})",
      "embedded.header.osPrefix: must be 8 hex digits"},
     // The designer's rules.
@@ -208,6 +231,14 @@ const RefusedCase kRefused[] = {
      "files.boot: the Q6XX family has no boot file"},
     {"FontsOfAnEnhancedFamily", R"({"files": {"fonts": "Fonts_630_20315.ZFT"}})",
      "files.fonts: the Q870 family takes its fonts from its MISC folder"},
+    {"StoredNameOfASlotTheFamilyLacks",
+     R"({"family": "Q6XX", "embedded": {"names": {"boot": "QCB102003_BT.ZOS"}},
+         "options": {"afterDownload": 2}})",
+     "embedded.names.boot: the Q6XX family has no boot file"},
+    {"StoredOsNameWithoutFontsInAClassicFamily",
+     R"({"family": "Q6XX", "embedded": {"names": {"os": "630_OS_v1_20315.ZOS"}},
+         "options": {"afterDownload": 2}})",
+     "files.fonts: the Q6XX family needs a fonts file"},
     {"OptionTheFamilyLacks", R"({"family": "K40_LARK", "options": {"backupDlus": true}})",
      "options.backupDlus: the K40_LARK family has no such option"},
     {"UploadWithoutBackup", R"({"options": {"withUpload": true}})",
