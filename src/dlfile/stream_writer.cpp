@@ -654,7 +654,7 @@ Result<BuildResult> Builder::Run() {
         result.length = total_;
     }
     result.resolved.header = header_;
-    if (folderFonts)
+    if (rule_.fonts != MiscFonts::Untouched && !p_.NameOnly.fonts)
         result.resolved.fontsName = fontsName_;
     result.skipped = std::move(skipped_);
     return result;
