@@ -1,5 +1,6 @@
 #include "base/output_target.h"
 
+#include "base/regular_file.h"
 #include "base/visible_text.h"
 
 #include <cerrno>
@@ -50,18 +51,6 @@ Identity IdentityOf(const fs::path& path, bool followLinks = true) {
     return {st.st_dev, st.st_ino, target->filename().string(), true};
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "not a regular file";
-}
-
 } // namespace
 
 Result<fs::path> WriteTarget(const fs::path& path) {
@@ -98,7 +87,7 @@ Result<fs::path> CheckOutputFile(const fs::path& output, const std::vector<Comma
         return target.error();
     struct stat st {};
     if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        std::string what = Shown(output) + " is " + KindOf(st.st_mode);
+        std::string what = Shown(output) + " is " + FileKindOf(st.st_mode);
         what += S_ISDIR(st.st_mode) ? "; give the path of a file"
                                     : ", not a regular file; nothing was written";
         return MakeError(ErrorCode::InvalidArgument, what);

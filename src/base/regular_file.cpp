@@ -18,18 +18,6 @@ std::string Quoted(const std::filesystem::path& path) {
     return QuotedValue(path.string());
 }
 
-const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 Error CannotRead(const std::filesystem::path& path, const std::string& reason) {
     return MakeError(ErrorCode::ReadFailed, "Cannot read " + Quoted(path) + ": " + reason + ".");
 }
@@ -70,7 +58,7 @@ Result<ReadableFile> OpenRegularFile(const std::filesystem::path& path) {
     if (::fstat(fd, &st) != 0)
         return CannotRead(path, std::strerror(errno));
     if (!S_ISREG(st.st_mode))
-        return CannotRead(path, std::string("it is ") + KindOf(st.st_mode) + ", not a file");
+        return CannotRead(path, std::string("it is ") + FileKindOf(st.st_mode) + ", not a file");
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -98,6 +86,18 @@ Result<std::string> ReadRegularFileText(const std::filesystem::path& path, std::
     }
     text.resize(done);
     return text;
+}
+
+const char* FileKindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
 }
 
 } // namespace kvr

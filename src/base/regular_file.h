@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 
 namespace kvr {
 
@@ -37,6 +38,9 @@ private:
 Result<ReadableFile> OpenRegularFile(const std::filesystem::path& path);
 
 // The file's bytes up to maxSize, through OpenRegularFile; ReadFailed above maxSize.
+// What a file of this mode is, for messages: "a folder", "a FIFO", "a device", "a socket".
+const char* FileKindOf(mode_t mode);
+
 Result<std::string> ReadRegularFileText(const std::filesystem::path& path, std::uint64_t maxSize);
 
 } // namespace kvr
