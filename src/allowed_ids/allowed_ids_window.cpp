@@ -1,11 +1,16 @@
 #include "allowed_ids_window.h"
 
-#include "id_entry_rule.h"
+#include "base/regular_file.h"
+#include "base/visible_text.h"
 #include "project/allowed_id_list.h"
+#include "project/id_list_text.h"
 #include "ui/dialog_services.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +25,13 @@ namespace kvr {
 namespace {
 
 const QString kCaption = QStringLiteral("PLC Unique IDs Permissions");
+const QString kImportFilter = QStringLiteral("Text or CSV files|*.txt;*.csv");
+// A list of IDs is small; a larger file is not one.
+constexpr std::uint64_t kLargestIdFile = 4 * 1024 * 1024;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Keys that type nothing (arrows, Home, Delete) and the clipboard and undo shortcuts are
 // not typed characters; pasted text goes through the change rule instead.
@@ -50,8 +62,9 @@ bool IsLetThrough(const QKeyEvent& key) {
 
 } // namespace
 
-frmAllowedPlcIds::frmAllowedPlcIds(Bytes& allowedPlcIds, MessageService& messages, QWidget* parent)
-    : QDialog(parent), allowedPlcIds_(allowedPlcIds), messages_(messages) {
+frmAllowedPlcIds::frmAllowedPlcIds(Bytes& allowedPlcIds, MessageService& messages,
+                                   FileDialogService& files, QWidget* parent)
+    : QDialog(parent), allowedPlcIds_(allowedPlcIds), messages_(messages), files_(files) {
     setObjectName(QStringLiteral("frmAllowedPlcIds"));
     setWindowTitle(kCaption);
     setModal(true);
@@ -99,19 +112,33 @@ void frmAllowedPlcIds::BuildControls() {
     cmdAdd_->setEnabled(false);
     connect(cmdAdd_, &QPushButton::clicked, this, &frmAllowedPlcIds::OnAdd);
 
+    cmdPasteIds_ = new QPushButton(QStringLiteral("Paste"), this);
+    cmdPasteIds_->setObjectName(QStringLiteral("cmdPasteIds"));
+    cmdPasteIds_->setToolTip(QStringLiteral(
+        "Add the IDs on the clipboard: one per line, or separated by commas or spaces"));
+    connect(cmdPasteIds_, &QPushButton::clicked, this, &frmAllowedPlcIds::OnPaste);
+    cmdImportIds_ = new QPushButton(QStringLiteral("Import..."), this);
+    cmdImportIds_->setObjectName(QStringLiteral("cmdImportIds"));
+    cmdImportIds_->setToolTip(QStringLiteral("Add the IDs of a text or CSV file"));
+    connect(cmdImportIds_, &QPushButton::clicked, this, &frmAllowedPlcIds::OnImport);
+
     auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     connect(cmdOk, &QPushButton::clicked, this, &frmAllowedPlcIds::OnOk);
     auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdCancel, &QPushButton::clicked, this, &frmAllowedPlcIds::OnCancel);
-    for (QPushButton* button : {cmdAdd_, cmdOk, cmdCancel})
+    for (QPushButton* button : {cmdAdd_, cmdPasteIds_, cmdImportIds_, cmdOk, cmdCancel})
         button->setAutoDefault(false);
 
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(lblPlcID);
     entryRow->addWidget(txtPlcID_, 1);
     entryRow->addWidget(cmdAdd_);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(cmdPasteIds_);
+    listRow->addWidget(cmdImportIds_);
+    listRow->addStretch(1);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch(1);
     buttonRow->addWidget(cmdOk);
@@ -120,6 +147,7 @@ void frmAllowedPlcIds::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(toolBar);
     layout->addWidget(grid_, 1);
+    layout->addLayout(listRow);
     layout->addLayout(entryRow);
     layout->addLayout(buttonRow);
     resize(340, 360);
@@ -154,12 +182,7 @@ void frmAllowedPlcIds::LoadAllowedIds() {
 }
 
 void frmAllowedPlcIds::StoreAllowedIds() {
-    std::vector<std::uint32_t> ids;
-    for (int row = 0; row < grid_->rowCount(); ++row) {
-        const auto value = IdEntryValue(grid_->item(row, 0)->text().toStdString());
-        ids.push_back(static_cast<std::uint32_t>(value.value_or(0)));
-    }
-    allowedPlcIds_ = AllowedIdsToBytes(ids);
+    allowedPlcIds_ = AllowedIdsToBytes(GridIds());
 }
 
 bool frmAllowedPlcIds::eventFilter(QObject* watched, QEvent* event) {
@@ -173,6 +196,12 @@ bool frmAllowedPlcIds::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Escape)
         escapeDown_ = true;
+    // Pasting into the list adds the clipboard's IDs; pasting into the field stays one ID.
+    if (watched == grid_ && event->type() == QEvent::KeyPress &&
+        static_cast<const QKeyEvent&>(*event).matches(QKeySequence::Paste)) {
+        OnPaste();
+        return true;
+    }
     if (watched == txtPlcID_ && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
         previousText_ = txtPlcID_->text();
@@ -209,19 +238,69 @@ void frmAllowedPlcIds::OnAdd() {
     txtPlcID_->setFocus();
     const QString text = txtPlcID_->text();
     if (!text.isEmpty()) {
-        const std::int64_t value = IdEntryValue(text.toStdString()).value_or(0);
-        if (value < 0) {
+        // Only pasted text gets here with anything but a whole ID: a sign.
+        const auto value = WholeIdValue(text.toStdString());
+        if (!value) {
             messages_.Show(this, kCaption, QStringLiteral("PLC Unique ID Value not valid!"),
                            MB_OK | MB_ICONCRITICAL);
             return;
         }
-        if (IdExists(value))
+        if (IdExists(*value))
             return;
         AppendRow(text);
     }
     if (grid_->rowCount() > 0)
         EnableTools(true);
     txtPlcID_->clear();
+}
+
+void frmAllowedPlcIds::OnPaste() {
+    AddIdList(QApplication::clipboard()->text().toStdString(),
+              QStringLiteral("The clipboard holds no PLC Unique ID."));
+}
+
+void frmAllowedPlcIds::OnImport() {
+    const QString path = files_.GetOpenFileName(this, QStringLiteral("Import PLC Unique IDs"),
+                                                importFolder_, kImportFilter);
+    if (path.isEmpty())
+        return;
+    importFolder_ = QFileInfo(path).absolutePath();
+    const std::string name = QFile::encodeName(path).toStdString();
+    const auto text = ReadRegularFileText(name, kLargestIdFile);
+    if (!text) {
+        messages_.Show(this, kCaption, Q(text.error().message), MB_OK | MB_ICONCRITICAL);
+        return;
+    }
+    AddIdList(*text, Q("No PLC Unique ID found in " + QuotedValue(name) + "."));
+}
+
+void frmAllowedPlcIds::AddIdList(std::string_view text, const QString& nothing) {
+    const IdListReading reading = ReadIdList(text, GridIds());
+    if (!reading.problems.empty()) {
+        messages_.Show(this, kCaption, Q(DescribeIdListProblems(reading.problems)),
+                       MB_OK | MB_ICONCRITICAL);
+        return;
+    }
+    if (reading.ids.empty()) {
+        messages_.Show(this, kCaption, nothing, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int first = grid_->rowCount();
+    for (std::uint32_t id : reading.ids)
+        AppendRow(QString::number(id));
+    // Show where the new IDs begin.
+    grid_->setCurrentCell(first, 0);
+    grid_->scrollToItem(grid_->item(first, 0));
+    EnableTools(true);
+}
+
+std::vector<std::uint32_t> frmAllowedPlcIds::GridIds() const {
+    std::vector<std::uint32_t> ids;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const auto value = IdEntryValue(grid_->item(row, 0)->text().toStdString());
+        ids.push_back(static_cast<std::uint32_t>(value.value_or(0)));
+    }
+    return ids;
 }
 
 bool frmAllowedPlcIds::IdExists(std::int64_t value) {

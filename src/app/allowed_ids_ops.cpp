@@ -8,7 +8,8 @@ void frmMain::EditAllowedIds() {
     // One window per design: Escape only hides it, and the next opening shows the grid as
     // it was left; another design starts with a fresh one.
     if (!allowedIdsWindow_)
-        allowedIdsWindow_ = new frmAllowedPlcIds(allowedPlcIds_, services_.messages, this);
+        allowedIdsWindow_ =
+            new frmAllowedPlcIds(allowedPlcIds_, services_.messages, services_.files, this);
     const Bytes before = allowedPlcIds_;
     allowedIdsWindow_->ShowModal();
     // The list is part of the design: a changed one is work to save.

@@ -198,8 +198,11 @@ void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
     if (layout_.offer->marksOsFontsPair)
         MarkOsFontsPair(project);
 
-    const std::string description = project.GetCommDescription();
-    lblCommSettings_->setText(QString::fromStdString(description));
+    const QString description = QString::fromStdString(project.GetCommDescription());
+    lblCommSettings_->setText(description);
+    // The name says what the line is; a screen reader hears the settings themselves here.
+    lblCommSettings_->setAccessibleDescription(description.isEmpty() ? QStringLiteral("None")
+                                                                     : description);
 
     ShowOption(chkBurn_, view.backup);
     ShowOption(chkUpload_, view.upload);

@@ -58,6 +58,17 @@ QString SlotCaption(const std::string& path, VersionRule rule) {
     return caption;
 }
 
+QString SlotDescription(const std::string& path, VersionRule rule) {
+    const QString fullPath = QString::fromStdString(path);
+    const QString shown = SlotCaption(path, rule).simplified();
+    if (shown.isEmpty())
+        return fullPath;
+    const PathParts parts = SplitPath(path);
+    if (parts.folder.empty())
+        return shown + QStringLiteral(", ") + fullPath;
+    return shown + QStringLiteral(", in ") + QString::fromStdString(parts.folder);
+}
+
 FileSlotRow::FileSlotRow(SlotKind kind, QWidget* frame, QGridLayout& grid, int row)
     : QObject(frame), kind_(kind) {
     const SlotNames& names = NamesOf(kind);
@@ -114,7 +125,7 @@ void FileSlotRow::ShowPath(const std::string& path, VersionRule rule) {
     }
     value_->setText(SlotCaption(path, rule));
     value_->setToolTip(QString::fromStdString(path));
-    value_->setAccessibleDescription(value_->toolTip());
+    value_->setAccessibleDescription(SlotDescription(path, rule));
 }
 
 void FileSlotRow::Blank() {

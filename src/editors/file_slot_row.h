@@ -51,4 +51,8 @@ QString BrowseToolTip();
 // The value label's caption for a path: file name, then "    v. " and the version.
 QString SlotCaption(const std::string& path, VersionRule rule);
 
+// What a screen reader hears of a filled slot beside its name: the caption as shown, with
+// the folder the file is in, which the label itself has no room for.
+QString SlotDescription(const std::string& path, VersionRule rule);
+
 } // namespace kvr

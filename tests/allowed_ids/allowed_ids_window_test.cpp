@@ -1,5 +1,6 @@
 #include "allowed_ids/allowed_ids_window.h"
 #include "gui_support/dialog_fakes.h"
+#include "support/fixtures.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 namespace kvr {
 namespace {
 
+using test::FakeFiles;
 using test::FakeMessages;
 
 class AllowedIdsWindowTest : public ::testing::Test {
@@ -75,7 +77,8 @@ protected:
 
     Bytes list_;
     FakeMessages messages_;
-    frmAllowedPlcIds window_{list_, messages_, nullptr};
+    FakeFiles files_;
+    frmAllowedPlcIds window_{list_, messages_, files_, nullptr};
 };
 
 TEST_F(AllowedIdsWindowTest, ShowsItsCaptionAndHeader) {
@@ -158,6 +161,102 @@ TEST_F(AllowedIdsWindowTest, AddRefusesDuplicatesAndNegativeValues) {
         Click("cmdOk");
     });
     EXPECT_EQ(list_, (Bytes{0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+// The two ways of pasting a list: the Paste button, and Ctrl+V in the list itself.
+class PasteListTest : public AllowedIdsWindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void PasteList(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        if (GetParam())
+            Click("cmdPasteIds");
+        else
+            QTest::keyClick(Grid(), Qt::Key_V, Qt::ControlModifier);
+    }
+};
+
+TEST_P(PasteListTest, AddsEveryIdBelowTheRowsInTheirOrder) {
+    list_ = Bytes{9, 0, 0, 0};
+    Session([&] {
+        PasteList(QStringLiteral("5\n0006, 7 \"4294967295\"\r\n"));
+        EXPECT_TRUE(messages_.shown.empty()) << messages_.shown[0].text.toStdString();
+        EXPECT_EQ(Rows(),
+                  (QStringList{QStringLiteral("9"), QStringLiteral("5"), QStringLiteral("6"),
+                               QStringLiteral("7"), QStringLiteral("4294967295")}));
+        EXPECT_EQ(Grid()->currentRow(), 1); // where the new IDs begin
+        EXPECT_TRUE(Field()->text().isEmpty());
+        Click("cmdOk");
+    });
+    EXPECT_EQ(list_,
+              (Bytes{9, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_P(PasteListTest, BadAndRepeatedValuesAreNamedTogetherAndNothingIsAdded) {
+    list_ = Bytes{9, 0, 0, 0};
+    Session([&] {
+        PasteList(QStringLiteral("5\n9\n12x, -3\n05"));
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_EQ(messages_.shown[0].title, QStringLiteral("PLC Unique IDs Permissions"));
+        EXPECT_EQ(messages_.shown[0].flags, MB_OK | MB_ICONCRITICAL);
+        EXPECT_EQ(messages_.shown[0].text,
+                  QStringLiteral("No ID was added, because of these values:\n"
+                                 "Line 2: \"9\" is already in the list.\n"
+                                 "Line 3: \"12x\" is not a PLC Unique ID.\n"
+                                 "Line 3: \"-3\" is not a PLC Unique ID.\n"
+                                 "Line 4: \"05\" is given again (first on line 1).\n\n"
+                                 "A PLC Unique ID is a whole number from 0 to 4294967295."));
+        EXPECT_EQ(Rows(), QStringList{QStringLiteral("9")});
+
+        PasteList(QStringLiteral(" ,\n"));
+        ASSERT_EQ(messages_.shown.size(), 2u);
+        EXPECT_EQ(messages_.shown[1].text, QStringLiteral("The clipboard holds no PLC Unique ID."));
+        EXPECT_EQ(Rows(), QStringList{QStringLiteral("9")});
+        Click("cmdOk");
+    });
+    EXPECT_EQ(list_, (Bytes{9, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PasteListTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Button")
+                                                : std::string("CtrlVInList");
+                         });
+
+TEST_F(AllowedIdsWindowTest, ImportReadsTheChosenFileAndStartsNextTimeInItsFolder) {
+    test::TempDir dir;
+    const auto good = test::WriteFile(dir / "ids" / "plcs.csv", "\"PLC\";\"10\"\n\"11\";\"12\"\n");
+    const auto fixed = test::WriteFile(dir / "ids" / "fixed.txt", "10\n11\n12\n");
+    const QString missing = QString::fromStdString((dir / "gone.txt").string());
+    Session([&] {
+        files_.openAnswers = {QString::fromStdString(good.string()), QString(),
+                              QString::fromStdString(fixed.string()), missing};
+        Click("cmdImportIds");
+        ASSERT_EQ(files_.opens.size(), 1u);
+        EXPECT_EQ(files_.opens[0].title, QStringLiteral("Import PLC Unique IDs"));
+        EXPECT_EQ(files_.opens[0].filter, QStringLiteral("Text or CSV files|*.txt;*.csv"));
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_TRUE(messages_.shown[0].text.contains(
+            QStringLiteral("Line 1: \"PLC\" is not a PLC Unique ID.")))
+            << messages_.shown[0].text.toStdString();
+        EXPECT_TRUE(Rows().isEmpty());
+
+        Click("cmdImportIds"); // cancelled: nothing happens
+        EXPECT_EQ(messages_.shown.size(), 1u);
+
+        Click("cmdImportIds");
+        EXPECT_EQ(files_.opens[2].startFolder, QString::fromStdString((dir / "ids").string()));
+        EXPECT_EQ(Rows(),
+                  (QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")}));
+        EXPECT_TRUE(ToolEnabled("ID_ClearAll"));
+
+        Click("cmdImportIds");
+        ASSERT_EQ(messages_.shown.size(), 2u);
+        EXPECT_EQ(messages_.shown[1].text,
+                  QStringLiteral("File not found: \"") + missing + QStringLiteral("\"."));
+        EXPECT_EQ(Rows().size(), 3);
+        Click("cmdOk");
+    });
+    EXPECT_EQ(list_, (Bytes{10, 0, 0, 0, 11, 0, 0, 0, 12, 0, 0, 0}));
 }
 
 TEST_F(AllowedIdsWindowTest, DeleteRemovesTheSelectedRowAndSelectsTheLast) {

@@ -409,6 +409,29 @@ TEST_F(AllowedIdsTest, ListReachesTheFileAndComesBackOnOpen) {
     EXPECT_EQ(EditIds({}, u"cmdCancel"_s), (QStringList{u"1"_s, u"4294967295"_s}));
 }
 
+TEST_F(AllowedIdsTest, ImportedListIsWorkToSaveAndARefusedOneIsNot) {
+    Start();
+    const auto good = WriteFile(root / "ids" / "plcs.txt", "1\n4294967295\n");
+    const auto bad = WriteFile(root / "ids" / "typo.txt", "2\n2x\n");
+    for (const auto& path : {bad, good}) {
+        files.openAnswers.push_back(Q(path));
+        WhenModalShows([](QWidget* modal) {
+            QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdImportIds"_s), Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdOk"_s), Qt::LeftButton);
+        });
+        Click(u"cmdSetPlcIds"_s);
+        if (path == bad) {
+            EXPECT_EQ(TakeMessages().size(), 1);
+            EXPECT_TRUE(W().AllowedPlcIds().empty());
+            EXPECT_FALSE(W().IsModified());
+        }
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(W().AllowedPlcIds(), kTwoIds);
+    EXPECT_EQ(Picture(), u"locked"_s);
+    EXPECT_TRUE(W().IsModified());
+}
+
 TEST_F(AllowedIdsTest, NewKeepsTheListForTheNextFileAndDropsTheFavourites) {
     Start();
     EditIds({u"305419896"_s}, u"cmdOk"_s); // 0x12345678

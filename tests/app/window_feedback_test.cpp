@@ -114,7 +114,9 @@ TEST_F(FeedbackTest, LongNameIsShortenedInTheMiddleAndKeptWholeInTheToolTip) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->text().startsWith(name));
     EXPECT_EQ(label->toolTip(), Q(path));
-    EXPECT_EQ(label->accessibleDescription(), Q(path));
+    // A screen reader hears the whole name, its version and the folder.
+    EXPECT_EQ(label->accessibleDescription(),
+              label->text().simplified() + u", in "_s + Q(path.parent_path()));
     const QString shown = label->DisplayedText();
     EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
     EXPECT_TRUE(shown.startsWith(u"QCOx"_s));
