@@ -1,4 +1,8 @@
-# The two commands of the README. Both install what is missing first (as root).
+# The two commands of the README. Both install what is missing first (as root; any other
+# user is told which packages are missing and how to install them).
+# `make run` installs, configures and builds only what the two programs need; `make test`
+# and every other target build everything. Both share BUILD_DIR: each sets KVR_BUILD_TESTS,
+# so either may follow the other.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
@@ -12,14 +16,21 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp:print_suppressions=0
 
-.PHONY: run test build deps configure clean format format-check bench sanitize-test fuzz-build fuzz fuzz-ci \
+CMAKE_CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DKVR_WARNINGS_AS_ERRORS=ON
+RUN_TARGETS = korvadovava-rozodaze zdc
+
+.PHONY: run run-build run-deps test build deps configure clean format format-check bench sanitize-test fuzz-build fuzz fuzz-ci \
 	package package-check
 
 deps:
-	./scripts/install-deps
+	./scripts/install-deps test
+
+run-deps:
+	./scripts/install-deps run
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVR_WARNINGS_AS_ERRORS=ON
+	$(CMAKE_CONFIGURE) -DKVR_BUILD_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -27,12 +38,13 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-run: build
-	@if [ -x $(BUILD_DIR)/src/designer/korvadovava-rozodaze ]; then \
-		$(BUILD_DIR)/src/designer/korvadovava-rozodaze; \
-	else \
-		echo "The designer is not built yet."; \
-	fi
+# The designer and zdc alone: no tests, no benchmarks, none of their packages.
+run-build: run-deps
+	$(CMAKE_CONFIGURE) -DKVR_BUILD_TESTS=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(RUN_TARGETS)
+
+run: run-build
+	$(BUILD_DIR)/src/designer/korvadovava-rozodaze
 
 bench: build
 	./bench/run-benchmarks

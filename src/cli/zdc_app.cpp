@@ -25,7 +25,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     app.require_subcommand(1);
     app.footer("Exit codes: 0 success, 1 the answer is no (verify failed or found no good "
                "signature, files differ), 2 bad usage or bad input.\nThe download password "
-               "comes from $ZDC_PASSWORD when it is set.");
+               "comes from $ZDC_PASSWORD when it is set.\nEvery command, the JSON keys and the "
+               "design file are described in /usr/share/doc/korvadovava-rozodaze/ and zdc(1).");
 
     const auto addPassphraseOptions = [](CLI::App* cmd, PassphraseSource& source) {
         cmd->add_option_function<std::string>(
@@ -84,7 +85,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     bool infoJson = false;
     auto* infoCmd = app.add_subcommand("info", "Show everything a .ZDC file holds");
     infoCmd->add_option("file", infoFile, ".ZDC file")->required();
-    infoCmd->add_flag("--json", infoJson, "Print JSON (keys documented in the README)");
+    infoCmd->add_flag("--json", infoJson, "Print JSON (keys documented in docs/zdc.md)");
 
     VerifyArgs verify;
     auto* verifyCmd = app.add_subcommand(
@@ -98,7 +99,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "-x,--sig", [&verify](const std::string& v) { verify.signature = v; },
         "Signature file (default: FILE.ZDC.minisig)");
     verifyCmd->add_flag("--json", verify.json,
-                        "Print one JSON object (keys documented in the README)");
+                        "Print one JSON object (keys documented in docs/zdc.md)");
     verifyCmd->footer("Signature outcomes: good signature (by which key, with the trusted "
                       "comment), no signature, signature by an unknown key, bad signature. "
                       "Exit 0 only when the contents hold and, with keys, the signature is "

@@ -8,6 +8,13 @@ usr/share/bash-completion/completions/zdc
 usr/share/mime/packages/korvadovava-rozodaze.xml
 usr/share/doc/korvadovava-rozodaze/copyright
 usr/share/doc/korvadovava-rozodaze/changelog.gz
+usr/share/doc/korvadovava-rozodaze/README.md
+usr/share/doc/korvadovava-rozodaze/docs/zdc.md
+usr/share/doc/korvadovava-rozodaze/docs/design-json.md
+usr/share/doc/korvadovava-rozodaze/docs/format.md
+usr/share/doc/korvadovava-rozodaze/docs/favorites-format.md
+usr/share/doc/korvadovava-rozodaze/docs/development.md
+usr/share/doc/korvadovava-rozodaze/docs/benchmarks.md
 "
 icons="application-x-zdc:mimetypes"
 if [ "$KVR_GUI" = 1 ]; then

@@ -1,0 +1,1 @@
+Instruction list Q870 sample image, made up for the examples; not for a real controller. Instruction list Q870 sample im
