@@ -462,8 +462,8 @@ struct OpenFailureCase {
 // An open that finds too little memory for the file, as a huge one can on a small machine.
 class OpenWithoutMemory : public DesignFileWork {
 public:
-    Result<MadeFile> Make(const clsProject&, const std::filesystem::path&,
-                          const std::filesystem::path&, const ProgressFn&) override {
+    Result<MadeFile> Make(const clsProject&, const DataFolders&, const std::filesystem::path&,
+                          const ProgressFn&) override {
         return Fail();
     }
     Result<void> Open(const std::filesystem::path&, clsProject&, const ProgressFn&) override {

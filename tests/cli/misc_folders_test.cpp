@@ -13,10 +13,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string SectionSha(const fs::path& file, std::string_view name) {
+std::string SectionSha(const fs::path& file, const std::string& name) {
     const ZdcRun info = RunZdc({"info", "--json", file.string()});
     EXPECT_EQ(info.exitCode, 0) << info.err;
-    for (const auto& section : json::parse(info.out)["sections"])
+    const json parsed = json::parse(info.out);
+    for (const auto& section : parsed["sections"])
         if (section["name"] == name)
             return section["sha256"];
     return "no section";

@@ -121,12 +121,13 @@ TEST_P(MissingMisc, IsToldOnlyWhenNeitherAFolderNorTheDesignGivesAFile) {
     EXPECT_EQ(files.AnyMissing(), c.missing);
     const std::string note = MissingMiscNote(files);
     EXPECT_EQ(note.empty(), !c.missing) << note;
-    if (c.missing)
+    if (c.missing) {
         EXPECT_NE(note.find("no data folder holds " + std::string(files.folderName) +
                             " (looked in " + (root / "user").string() + " and " +
                             (root / "installed").string() + ")"),
                   std::string::npos)
             << note;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
