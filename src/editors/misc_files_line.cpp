@@ -39,7 +39,6 @@ MiscFilesLine DescribeMiscFiles(const MiscFilesOfMake& files, const QString& hom
         return line;
     line.shown = true;
     const QString folderName = Text(files.folderName);
-    const QString folder = Path(files.folder);
 
     QStringList items, tips, kinds;
     bool fromFolder = false;
