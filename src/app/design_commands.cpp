@@ -179,7 +179,7 @@ bool frmMain::SaveAsDialog() {
 
 bool frmMain::RefusedAsTarget(const QString& target) {
     auto checked =
-        CheckOutputFile(target.toStdString(), DesignInputFiles(*project_, services_.programDir));
+        CheckOutputFile(target.toStdString(), DesignInputFiles(*project_, services_.dataFolders));
     if (checked)
         return false;
     MsgBoxCentered(u"The design cannot be saved as "_s + target + u".\r\n"_s +

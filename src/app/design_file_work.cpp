@@ -14,12 +14,11 @@ Error OutOfMemory() {
 
 } // namespace
 
-Result<MadeFile> CoreDesignFileWork::Make(const clsProject& project,
-                                          const std::filesystem::path& programDir,
+Result<MadeFile> CoreDesignFileWork::Make(const clsProject& project, const DataFolders& dataFolders,
                                           const std::filesystem::path& target,
                                           const ProgressFn& progress) {
     try {
-        return MakeDownloadFile(project, programDir, target, progress);
+        return MakeDownloadFile(project, dataFolders, target, progress);
     } catch (const std::bad_alloc&) {
         return OutOfMemory();
     }

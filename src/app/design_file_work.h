@@ -16,8 +16,7 @@ class DesignFileWork {
 public:
     virtual ~DesignFileWork() = default;
     // As MakeDownloadFile: nothing written unless the result is a value.
-    virtual Result<MadeFile> Make(const clsProject& project,
-                                  const std::filesystem::path& programDir,
+    virtual Result<MadeFile> Make(const clsProject& project, const DataFolders& dataFolders,
                                   const std::filesystem::path& target,
                                   const ProgressFn& progress) = 0;
     // As OpenDownloadFile, into project.
@@ -29,7 +28,7 @@ public:
 // is told of, not the end of the program.
 class CoreDesignFileWork : public DesignFileWork {
 public:
-    Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
+    Result<MadeFile> Make(const clsProject& project, const DataFolders& dataFolders,
                           const std::filesystem::path& target, const ProgressFn& progress) override;
     Result<void> Open(const std::filesystem::path& path, clsProject& project,
                       const ProgressFn& progress) override;

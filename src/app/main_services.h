@@ -2,6 +2,8 @@
 // What the main window is given by the program (or by a test): its dialogs, the desktop
 // links and the folders it works with.
 
+#include "base/data_folder.h"
+
 #include <filesystem>
 
 namespace kvr {
@@ -17,8 +19,8 @@ struct MainServices {
     FileDialogService& files;
     CommDialogService& commDialog;
     LinkOpener& links;
-    // The folder of the running program: MISC_* folders and the start folder of designs.
-    std::filesystem::path programDir;
+    // Where a make looks for each family's MISC_* folder, in order.
+    DataFolders dataFolders;
     // The help page; Help is offered only when it exists.
     std::filesystem::path helpFile;
     // Where the communication settings dialog keeps its settings and favourites files.

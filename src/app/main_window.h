@@ -104,6 +104,7 @@ public:
     void EditAllowedIds() override;
     void ApplyEditorFonts(QWidget* form) override;
     OptionsOutOfReach OptionsKeptOutOfReach() const override;
+    const DataFolders& MiscDataFolders() const override { return services_.dataFolders; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

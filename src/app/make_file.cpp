@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/background_work.h"
+#include "dlfile/design_inputs.h"
 #include "project/design_rules.h"
 #include "ui/dialog_services.h"
 
@@ -46,13 +47,16 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
         project_->LetEthFavorites(ethFavorites_);
     project_->LetAllowedPlcIds(allowedPlcIds_);
 
+    // The family's fixed files the make takes, looked up as the make does.
+    const std::string missing =
+        MissingMiscNote(FindMiscFilesOfMake(*project_, services_.dataFolders));
     // Written whole to a temporary file and renamed over the target: a failure leaves
     // any earlier file as it was.
     Result<MadeFile> made = MakeError(ErrorCode::Cancelled, {});
     RunInBackground(this, u"Making "_s + designFileName_,
                     {ProgressStep::ReadingInputs, ProgressStep::Packing, ProgressStep::Writing},
                     [&](const ProgressFn& progress) {
-                        made = Work().Make(*project_, services_.programDir, target.toStdString(),
+                        made = Work().Make(*project_, services_.dataFolders, target.toStdString(),
                                            progress);
                     });
     if (!made && made.error().code == ErrorCode::Cancelled) {
@@ -78,6 +82,10 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
     WriteFileComment(target);
     modified_ = false;
     UpdateCommandState();
+    if (!missing.empty())
+        MsgBoxCentered(u"The download file "_s + target + u" was "_s +
+                           QString::fromStdString(missing) + u'.',
+                       MB_OK | MB_ICONEXCLAMATION);
     return MakeOutcome::Made;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -99,10 +100,35 @@ fs::path FindDataFolder(const DataFolderPlaces& places) {
 }
 
 fs::path FindDataFile(const DataFolderPlaces& places, std::string_view name) {
-    for (const fs::path& folder : Candidates(places))
+    const DataFolders folders = DataFoldersOf(places);
+    for (const fs::path& folder : folders.List())
         if (IsRegularFile(folder / name))
             return folder / name;
     return FindDataFolder(places) / name;
+}
+
+DataFolders::DataFolders(fs::path folder) : folders_{std::move(folder)} {}
+
+DataFolders::DataFolders(std::vector<fs::path> folders) : folders_(std::move(folders)) {}
+
+fs::path DataFolders::FirstHolding(std::string_view name) const {
+    for (const fs::path& folder : folders_)
+        if (IsDirectory(folder / name))
+            return folder / name;
+    return {};
+}
+
+DataFolders DataFoldersOf(const DataFolderPlaces& places) {
+    std::vector<fs::path> folders;
+    const auto add = [&folders](const fs::path& folder) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    };
+    add(places.programFolder);
+    for (const fs::path& folder : places.xdgFolders)
+        add(folder);
+    add(places.besideBinFolder);
+    return DataFolders(std::move(folders));
 }
 
 fs::path ProgramDataFolder() {
@@ -111,6 +137,10 @@ fs::path ProgramDataFolder() {
 
 fs::path ProgramDataFile(std::string_view name) {
     return FindDataFile(DataFolderPlacesOfThisProcess(), name);
+}
+
+DataFolders ProgramDataFolders() {
+    return DataFoldersOf(DataFolderPlacesOfThisProcess());
 }
 
 } // namespace kvr

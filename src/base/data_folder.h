@@ -35,11 +35,35 @@ std::filesystem::path FindDataFolder(const DataFolderPlaces& places);
 
 // A file of the data: the first of the places above that holds it, else the data folder's
 // path for it. Lets the help page of an installed copy be found even when the user keeps
-// MISC_* folders of their own in XDG_DATA_HOME.
+// MISC_* folders of their own in XDG_DATA_HOME, and a user's folder be found from a build
+// tree.
 std::filesystem::path FindDataFile(const DataFolderPlaces& places, std::string_view name);
 
-// Both of the above for the running process.
+// The data folders a family's MISC_* folder is looked up in, most wanted first: every place
+// above in its order, or the one folder the user named (zdc's --program-dir).
+class DataFolders {
+public:
+    DataFolders() = default;
+    // The one folder given, and no other: a make from a single folder.
+    DataFolders(std::filesystem::path folder); // NOLINT(google-explicit-constructor)
+    explicit DataFolders(std::vector<std::filesystem::path> folders);
+
+    const std::vector<std::filesystem::path>& List() const { return folders_; }
+
+    // Folder name in the first of the folders that holds such a folder; empty when none does.
+    std::filesystem::path FirstHolding(std::string_view name) const;
+
+private:
+    std::vector<std::filesystem::path> folders_;
+};
+
+// The places in the order they are tried: the program folder, each XDG folder, the share
+// folder beside bin/; each once, whether it exists or not.
+DataFolders DataFoldersOf(const DataFolderPlaces& places);
+
+// The above for the running process.
 std::filesystem::path ProgramDataFolder();
 std::filesystem::path ProgramDataFile(std::string_view name);
+DataFolders ProgramDataFolders();
 
 } // namespace kvr

@@ -14,11 +14,13 @@ namespace kvr::cli {
 namespace fs = std::filesystem;
 
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
-    const fs::path programDir = args.programDir.value_or(ProgramDataFolder());
     std::error_code ec;
-    if (!fs::is_directory(programDir, ec))
+    if (args.programDir && !fs::is_directory(*args.programDir, ec))
         return Fail(err, "make",
-                    "--program-dir " + QuotedValue(programDir.string()) + ": not a folder");
+                    "--program-dir " + QuotedValue(args.programDir->string()) + ": not a folder");
+    // Named: that folder only; else each family's MISC_* folder from the data folders.
+    const DataFolders dataFolders =
+        args.programDir ? DataFolders(*args.programDir) : ProgramDataFolders();
     std::vector<CommandInput> inputs{{args.design, "the design file"}};
     if (auto checked = CheckOutputFile(args.output, inputs); !checked)
         return Fail(err, "make", checked.error().message);
@@ -29,13 +31,17 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     // Every file the design made us read, and every file the make will read.
     for (const fs::path& path : read)
         inputs.push_back({path, "a file the design names"});
-    for (CommandInput& input : DesignInputFiles(*project, programDir))
+    for (CommandInput& input : DesignInputFiles(*project, dataFolders))
         inputs.push_back(std::move(input));
     if (auto checked = CheckOutputFile(args.output, inputs); !checked)
         return Fail(err, "make", checked.error().message);
-    auto made = MakeDownloadFile(*project, programDir, args.output);
+    const std::string missing = MissingMiscNote(FindMiscFilesOfMake(*project, dataFolders));
+    auto made = MakeDownloadFile(*project, dataFolders, args.output);
     if (!made)
         return Fail(err, "make", made.error().message);
+    if (!missing.empty())
+        err << "zdc make: warning: " << VisibleText(args.output.string()) << " was "
+            << VisibleText(missing) << "\n";
     out << "made " << VisibleText(args.output.string()) << " (" << fs::file_size(args.output, ec)
         << " bytes, inner stream " << made->streamLength << " bytes)\n";
     return kExitOk;

@@ -10,6 +10,7 @@
 #include "base/visible_text.h"
 
 #include "design_json.h"
+#include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
@@ -375,10 +376,11 @@ unsigned JobCount(unsigned asked, std::size_t units, std::ostream& err) {
 
 int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     const auto fail = [&](const std::string& message) { return Fail(err, "make", message); };
-    const fs::path programDir = args.programDir.value_or(ProgramDataFolder());
     std::error_code ec;
-    if (!fs::is_directory(programDir, ec))
-        return fail("--program-dir " + Shown(programDir) + ": not a folder");
+    if (args.programDir && !fs::is_directory(*args.programDir, ec))
+        return fail("--program-dir " + Shown(*args.programDir) + ": not a folder");
+    const DataFolders dataFolders =
+        args.programDir ? DataFolders(*args.programDir) : ProgramDataFolders();
 
     // Everything is checked before anything is made or written.
     auto table = ReadWholeFile(args.units);
@@ -422,7 +424,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     // make, and gives the stream the other units start from.
     project->LetAllowedPlcIds(AllowedIdSection(rows[0].ids));
     const fs::path firstFile = folder / (rows[0].name + ".ZDC");
-    auto base = MakeDownloadFileWithStream(*project, programDir, firstFile,
+    const std::string missing = MissingMiscNote(FindMiscFilesOfMake(*project, dataFolders));
+    auto base = MakeDownloadFileWithStream(*project, dataFolders, firstFile,
                                            [&](ProgressStep, double) { return !stop.Requested(); });
     if (!base)
         return fail(base.error().message);
@@ -513,6 +516,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     out << "made " << rows.size() << (rows.size() == 1 ? " file" : " files")
         << (key ? ", signed," : "") << " in " << Shown(args.outputDir) << " (rows "
         << rows.front().row << "-" << rows.back().row << ", manifest.json)\n";
+    if (!missing.empty())
+        err << "zdc make: warning: the files were " << VisibleText(missing) << "\n";
     return kExitOk;
 }
 

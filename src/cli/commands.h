@@ -16,7 +16,7 @@ namespace kvr::cli {
 struct MakeArgs {
     std::filesystem::path design;
     std::filesystem::path output;
-    std::optional<std::filesystem::path> programDir; // default: the folder of zdc itself
+    std::optional<std::filesystem::path> programDir; // the only folder; default: data folders
 };
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err);
 

@@ -49,8 +49,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "The .ZDC file to write; with --units a new or empty folder")
         ->required();
     makeCmd->add_option("--program-dir", programDir,
-                        "Folder holding the families' MISC_* folders (default: beside zdc in a "
-                        "build tree, else korvadovava-rozodaze in the XDG data folders)");
+                        "The only folder to look in for the families' MISC_* folders "
+                        "(default: each family's from the first data folder that holds it)");
     auto* unitsOpt = makeCmd->add_option(
         "--units", units.units,
         "CSV of units: a header line, then per row a unit name and one or more PLC unique "

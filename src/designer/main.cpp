@@ -35,12 +35,11 @@ int main(int argc, char** argv) {
     kvr::QtFileDialogService files;
     kvr::QtCommDialogService commDialog;
     kvr::DesktopLinkOpener links;
-    const std::filesystem::path programDir = kvr::ProgramDataFolder();
     const kvr::MainServices services{messages,
                                      files,
                                      commDialog,
                                      links,
-                                     programDir,
+                                     kvr::ProgramDataFolders(),
                                      kvr::ProgramDataFile(kvr::kHelpPageName),
                                      kvr::CommSettingsLocation::SettingsFolder()};
 

@@ -32,11 +32,11 @@ Error Cancelled() {
 }
 
 // The build of a make and every refusal of it, the stream handed to feed.
-Result<BuildOutcome> BuildForMake(const clsProject& project,
-                                  const std::filesystem::path& programDir, const StreamFeed& feed) {
+Result<BuildOutcome> BuildForMake(const clsProject& project, const DataFolders& dataFolders,
+                                  const StreamFeed& feed) {
     if (auto rule = CheckForcedEthernetFavorites(project); !rule)
         return rule.error();
-    auto built = BuildStream(project, programDir, feed);
+    auto built = BuildStream(project, dataFolders, feed);
     if (!built)
         return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
     // A design that names a file must carry it; a silently empty section would ship a
@@ -47,7 +47,7 @@ Result<BuildOutcome> BuildForMake(const clsProject& project,
 }
 
 // The make; with whole, the stream is also collected there as it is packed.
-Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
+Result<MadeFile> Make(const clsProject& project, const DataFolders& dataFolders,
                       const std::filesystem::path& target, const ProgressFn& progress,
                       Bytes* whole) {
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
@@ -68,7 +68,7 @@ Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& pr
         return packer->Add(piece);
     };
     feed.progress = progress;
-    auto built = BuildForMake(project, programDir, feed);
+    auto built = BuildForMake(project, dataFolders, feed);
     if (!built)
         return built.error();
     auto packed = packer->FinishInPlace();
@@ -84,29 +84,26 @@ Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& pr
 
 } // namespace
 
-Result<MadeFile> MakeDownloadFile(const clsProject& project,
-                                  const std::filesystem::path& programDir,
+Result<MadeFile> MakeDownloadFile(const clsProject& project, const DataFolders& dataFolders,
                                   const std::filesystem::path& target, const ProgressFn& progress) {
-    return Make(project, programDir, target, progress, nullptr);
+    return Make(project, dataFolders, target, progress, nullptr);
 }
 
-Result<void> CheckMakeDownloadFile(const clsProject& project,
-                                   const std::filesystem::path& programDir) {
+Result<void> CheckMakeDownloadFile(const clsProject& project, const DataFolders& dataFolders) {
     StreamFeed feed;
     feed.begin = [](std::uint64_t) -> Result<void> { return {}; };
     feed.piece = [](ByteView) -> Result<void> { return {}; };
-    auto built = BuildForMake(project, programDir, feed);
+    auto built = BuildForMake(project, dataFolders, feed);
     if (!built)
         return built.error();
     return {};
 }
 
-Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,
-                                         const std::filesystem::path& programDir,
+Result<Bytes> MakeDownloadFileWithStream(const clsProject& project, const DataFolders& dataFolders,
                                          const std::filesystem::path& target,
                                          const ProgressFn& progress) {
     Bytes stream;
-    auto made = Make(project, programDir, target, progress, &stream);
+    auto made = Make(project, dataFolders, target, progress, &stream);
     if (!made)
         return made.error();
     return stream;

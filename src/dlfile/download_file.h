@@ -28,19 +28,16 @@ struct MadeFile {
 // nothing written, target untouched) when any named input contributed nothing; the message
 // names the slot and the path. progress hears of each step; when it asks to stop, the make
 // fails with Cancelled and the target is untouched.
-Result<MadeFile> MakeDownloadFile(const clsProject& project,
-                                  const std::filesystem::path& programDir,
+Result<MadeFile> MakeDownloadFile(const clsProject& project, const DataFolders& dataFolders,
                                   const std::filesystem::path& target,
                                   const ProgressFn& progress = {});
 
 // What MakeDownloadFile would refuse, found by the same build with the stream handed
 // nowhere: nothing is packed or written.
-Result<void> CheckMakeDownloadFile(const clsProject& project,
-                                   const std::filesystem::path& programDir);
+Result<void> CheckMakeDownloadFile(const clsProject& project, const DataFolders& dataFolders);
 
 // MakeDownloadFile for a caller that goes on from the inner stream: returns it whole.
-Result<Bytes> MakeDownloadFileWithStream(const clsProject& project,
-                                         const std::filesystem::path& programDir,
+Result<Bytes> MakeDownloadFileWithStream(const clsProject& project, const DataFolders& dataFolders,
                                          const std::filesystem::path& target,
                                          const ProgressFn& progress = {});
 

@@ -93,22 +93,24 @@ std::string FindFirstFile(const std::filesystem::path& folder, std::string_view 
                              });
 }
 
-MiscFileNames FindMiscFileNames(std::int32_t plcType, const std::filesystem::path& programDir,
-                                const std::string& designFontsName) {
-    const MiscFolderRule rule = MiscFolderOf(plcType);
-    MiscFileNames names{designFontsName, {}, {}};
+MiscFiles FindMiscFiles(std::int32_t plcType, const DataFolders& dataFolders,
+                        const std::string& designFontsName) {
+    MiscFiles found{MiscFolderOf(plcType), {}, {designFontsName, {}, {}}};
+    const MiscFolderRule& rule = found.rule;
     if (rule.folder.empty())
-        return names;
-    const std::filesystem::path folder = programDir / rule.folder;
+        return found;
+    found.folder = dataFolders.FirstHolding(rule.folder);
+    MiscFileNames& names = found.names;
+    // Without a folder every search finds nothing.
     if (rule.fonts == MiscFonts::Taken)
-        names.fonts = FindFirstFile(folder, "*.zft");
+        names.fonts = FindFirstFile(found.folder, "*.zft");
     else if (rule.fonts == MiscFonts::Cleared)
         names.fonts.clear();
     if (rule.zpt)
-        names.zpt = FindFirstFile(folder, "*.zpt");
+        names.zpt = FindFirstFile(found.folder, "*.zpt");
     if (rule.zil)
-        names.zil = FindFirstFile(folder, "*.zil");
-    return names;
+        names.zil = FindFirstFile(found.folder, "*.zil");
+    return found;
 }
 
 } // namespace kvr

@@ -1,6 +1,8 @@
 #pragma once
 // The fixed files of the enhanced families: fonts, ZPT and ZIL files kept in a MISC_*
-// folder beside the program, and the first-match search that finds them.
+// folder of the data folders, and the first-match search that finds them.
+
+#include "base/data_folder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,12 +36,20 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 std::string FindFirstFile(const std::filesystem::path& folder, std::string_view pattern);
 
 // The fonts, ZPT and ZIL names a make of a design of family plcType takes: from the
-// family's folder under programDir where its rule says so, else the design's own fonts
-// name. Empty names: nothing of that kind.
+// family's folder where its rule says so, else the design's own fonts name. Empty names:
+// nothing of that kind.
 struct MiscFileNames {
     std::string fonts, zpt, zil;
 };
-MiscFileNames FindMiscFileNames(std::int32_t plcType, const std::filesystem::path& programDir,
-                                const std::string& designFontsName);
+
+// The family's MISC_* folder is the first of the data folders that holds one, even when
+// a later one holds more of its files: one folder gives all of a make's files.
+struct MiscFiles {
+    MiscFolderRule rule;
+    std::filesystem::path folder; // empty: the family has none, or no data folder holds it
+    MiscFileNames names;
+};
+MiscFiles FindMiscFiles(std::int32_t plcType, const DataFolders& dataFolders,
+                        const std::string& designFontsName);
 
 } // namespace kvr

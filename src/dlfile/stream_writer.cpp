@@ -105,8 +105,8 @@ Error Stopped() {
 // nothing. Sections borrow the project's contents and own what was read from disk.
 class Builder {
 public:
-    Builder(const clsProject& project, const fs::path& programDir, const StreamFeed* feed)
-        : p_(project), programDir_(programDir), feed_(feed), header_(StartingHeader(project)) {}
+    Builder(const clsProject& project, const DataFolders& dataFolders, const StreamFeed* feed)
+        : p_(project), dataFolders_(dataFolders), feed_(feed), header_(StartingHeader(project)) {}
 
     Result<BuildResult> Run();
 
@@ -164,10 +164,11 @@ private:
     Result<void> Place(Section s);
 
     const clsProject& p_;
-    const fs::path programDir_;
+    const DataFolders& dataFolders_;
     const StreamFeed* feed_;
     FileHeaderBytes header_;
     MiscFolderRule rule_;
+    fs::path miscFolder_;
     std::string fontsName_, zptName_, zilName_;
     PerSection<Bytes> owned_;
     PerSection<ByteView> view_;
@@ -471,7 +472,7 @@ void Builder::TakeMiscFile(Section s, const Bytes& content, const std::string& n
     // The program's own files, found by name a moment ago: gone or empty leaves the section
     // empty; one that is there but cannot be read would make a file without it, so it is
     // reported like a named input.
-    const fs::path path = programDir_ / rule_.folder / name;
+    const fs::path path = miscFolder_ / name;
     Result<Bytes> bytes = ReadNonEmptyFile(path);
     if (bytes)
         Own(s, std::move(bytes).value());
@@ -488,7 +489,7 @@ void Builder::TakeFonts() {
     if (fontsName_.empty() || p_.NameOnly.fonts)
         return;
     if (IsEnhancedFamily(p_.PlcType())) {
-        const fs::path path = programDir_ / rule_.folder / fontsName_;
+        const fs::path path = miscFolder_ / fontsName_;
         if (std::optional<Bytes> bytes = ReadInput(kSlotFonts, path.string()))
             Own(Fonts, std::move(*bytes));
         return;
@@ -621,12 +622,13 @@ Result<BuildResult> Builder::Run() {
                          "The after-download command " + std::to_string(p_.AfterDownloadPlcOp) +
                              " cannot be stored in a download file (0 to 255)");
 
-    rule_ = MiscFolderOf(p_.PlcType());
-    MiscFileNames misc = FindMiscFileNames(p_.PlcType(), programDir_, p_.FontsFileName);
+    MiscFiles misc = FindMiscFiles(p_.PlcType(), dataFolders_, p_.FontsFileName);
+    rule_ = misc.rule;
+    miscFolder_ = std::move(misc.folder);
     // A fonts name the design stores without its file stays as the design gives it.
-    fontsName_ = p_.NameOnly.fonts ? p_.FontsFileName : std::move(misc.fonts);
-    zptName_ = std::move(misc.zpt);
-    zilName_ = std::move(misc.zil);
+    fontsName_ = p_.NameOnly.fonts ? p_.FontsFileName : std::move(misc.names.fonts);
+    zptName_ = std::move(misc.names.zpt);
+    zilName_ = std::move(misc.names.zil);
 
     // Every name is checked before any file is read.
     if (auto ok = WriteHeaderFields(); !ok)
@@ -678,13 +680,13 @@ void KeepResolved(clsProject& project, const Resolved& resolved) {
         project.FontsFileName = *resolved.fontsName;
 }
 
-Result<BuildResult> BuildStream(const clsProject& project, const fs::path& programDir) {
-    return Builder(project, programDir, nullptr).Run();
+Result<BuildResult> BuildStream(const clsProject& project, const DataFolders& dataFolders) {
+    return Builder(project, dataFolders, nullptr).Run();
 }
 
-Result<BuildOutcome> BuildStream(const clsProject& project, const fs::path& programDir,
+Result<BuildOutcome> BuildStream(const clsProject& project, const DataFolders& dataFolders,
                                  const StreamFeed& feed) {
-    auto built = Builder(project, programDir, &feed).Run();
+    auto built = Builder(project, dataFolders, &feed).Run();
     if (!built)
         return built.error();
     return BuildOutcome(std::move(*built)); // a fed build holds no stream

@@ -2,6 +2,7 @@
 // Turns a design into the inner stream of a download file.
 
 #include "base/bytes.h"
+#include "base/data_folder.h"
 #include "base/result.h"
 #include "dlfile/progress.h"
 #include "project/project.h"
@@ -49,11 +50,12 @@ struct BuildResult : BuildOutcome {
 // One line per input: `Binary Library file "/x/ABC.ZOS" contributed nothing: <reason>`.
 std::string DescribeSkipped(const std::vector<SkippedInput>& skipped);
 
-// Builds the inner stream; programDir holds the families' MISC_* folders. The design is
+// Builds the inner stream; a family's MISC_* folder is the first of dataFolders that holds
+// one (FindMiscFiles). The design is
 // only read. Errors (nothing built): a name that cannot be stored (too long, or not
 // Windows-1252) naming the field, an application image too short for its offsets naming
 // the file, a family value or after-download command the format cannot hold.
-Result<BuildResult> BuildStream(const clsProject& project, const std::filesystem::path& programDir);
+Result<BuildResult> BuildStream(const clsProject& project, const DataFolders& dataFolders);
 
 // Where a stream goes while it is assembled, so that it can be packed as it grows.
 struct StreamFeed {
@@ -71,7 +73,7 @@ struct StreamFeed {
 // made. When a named input gives nothing, the build stops before the stream is assembled
 // and returns the inputs that gave nothing (feed.begin never called); an input that fails
 // to unpack while it is placed is a MissingInput error naming it.
-Result<BuildOutcome> BuildStream(const clsProject& project, const std::filesystem::path& programDir,
+Result<BuildOutcome> BuildStream(const clsProject& project, const DataFolders& dataFolders,
                                  const StreamFeed& feed);
 
 } // namespace kvr

@@ -3,6 +3,7 @@
 // own: every user action goes through one of these operations, which change the
 // project and then refill the editor.
 
+#include "base/data_folder.h"
 #include "project/option_rules.h"
 
 #include <cstdint>
@@ -54,6 +55,10 @@ public:
 
     // Gives every control of the form the program's fonts.
     virtual void ApplyEditorFonts(QWidget* form) = 0;
+
+    // Where a make looks for the family's MISC_* folder, so the editor can show what it
+    // will take.
+    virtual const DataFolders& MiscDataFolders() const = 0;
 };
 
 } // namespace kvr

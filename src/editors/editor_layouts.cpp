@@ -25,14 +25,16 @@ const std::vector<EditorLayout>& Layouts() {
                         {App, VersionRule::None}},
                        QStringLiteral("Compatibility Issue: LB44 and LB72\n\nNote that the *.qdf "
                                       "files you create for LB44 and LB72 are only compatible with "
-                                      "O/S 4.1.15, and Boot 2.2.41 or higher.\n")});
+                                      "O/S 4.1.15, and Boot 2.2.41 or higher.\n"),
+                       true});
         all.push_back(
             {OfferOfEditor("frmDluBW"),
              {{Boot, VersionRule::FromName}, {Os, VersionRule::FromName}, {App, VersionRule::None}},
              QStringLiteral("Compatibility issue\nNote that the DownLoader files you "
                             "create are compatible with RerOvaravuvud 4.0.8 and later.\n "
                             "Make sure that you have provided your users with the "
-                            "correct RerOvaravuvud version.\n\n")});
+                            "correct RerOvaravuvud version.\n\n"),
+             true});
         all.push_back({OfferOfEditor("frmQ6XX_21X"),
                        {{Os, VersionRule::FromFontsName},
                         {App, VersionRule::None},

@@ -34,6 +34,7 @@ struct EditorLayout {
     const FamilyOffer* offer = nullptr; // slots and options; its editorName is the form's name
     std::vector<EditorSlot> fillOrder;  // order in which a fill shows the slots
     QString exportNote;                 // empty: the editor has no lblExport
+    bool miscFiles = false;             // lblMiscFiles: what the family's MISC_* folder gives
 };
 
 // nullptr for names other than "frmDluClr", "frmDluBW", "frmQ6XX_21X", "frmK40_Lark".

@@ -1,11 +1,14 @@
 #include "editors/family_editor_form.h"
 
+#include "editors/clickable_label.h"
 #include "editors/editor_host.h"
 #include "editors/file_slot_row.h"
+#include "editors/misc_files_line.h"
 #include "editors/plc_command_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,6 +79,17 @@ void FamilyEditorForm::BuildFiles() {
     for (SlotKind kind : layout_.offer->slots)
         slots_[kind] = new FileSlotRow(kind, fraFiles_, *grid, row++);
     frameLayout->addLayout(grid);
+
+    if (layout_.miscFiles) {
+        lblMiscFiles_ = Named<ClickableLabel>("lblMiscFiles", fraFiles_);
+        lblMiscFiles_->setTextFormat(Qt::PlainText);
+        lblMiscFiles_->setAccessibleName(QStringLiteral("Fonts, ZPT and ZIL files of the make"));
+        // A long folder is shortened in the middle rather than widening the editor.
+        lblMiscFiles_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        lblMiscFiles_->setMinimumHeight(lblMiscFiles_->fontMetrics().height());
+        lblMiscFiles_->hide();
+        frameLayout->addWidget(lblMiscFiles_);
+    }
 
     if (!offer.backupAndUpload && !offer.dataTables && !offer.allowedIds)
         return;
@@ -197,6 +211,7 @@ void FamilyEditorForm::pubProjectToGUI(clsProject& project) {
     ShowSlots(project);
     if (layout_.offer->marksOsFontsPair)
         MarkOsFontsPair(project);
+    ShowMiscFiles(project);
 
     const QString description = QString::fromStdString(project.GetCommDescription());
     lblCommSettings_->setText(description);
@@ -273,6 +288,18 @@ void FamilyEditorForm::MarkOsFontsPair(const clsProject& project) {
         os->SetBackground(kSlotRed);
     if (project.FontsFileName.empty() && !project.OsFileName.empty())
         fonts->SetBackground(kSlotRed);
+}
+
+void FamilyEditorForm::ShowMiscFiles(const clsProject& project) {
+    if (!lblMiscFiles_)
+        return;
+    // Looked up again on every fill: the family, the design or the folders may have changed.
+    const MiscFilesLine line =
+        DescribeMiscFiles(FindMiscFilesOfMake(project, host_.MiscDataFolders()), QDir::homePath());
+    lblMiscFiles_->setText(line.text);
+    lblMiscFiles_->setToolTip(line.toolTip);
+    lblMiscFiles_->setAccessibleDescription(line.toolTip);
+    lblMiscFiles_->setVisible(line.shown);
 }
 
 void FamilyEditorForm::ApplySerialOnlyStep(bool canTake) {

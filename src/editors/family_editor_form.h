@@ -18,6 +18,7 @@ class QPushButton;
 namespace kvr {
 
 class EditorHost;
+class ClickableLabel;
 class FileSlotRow;
 
 class FamilyEditorForm : public FamilyEditor {
@@ -38,6 +39,7 @@ private:
     FileSlotRow* Slot(SlotKind kind) const;
     void ShowSlots(const clsProject& project);
     void MarkOsFontsPair(const clsProject& project);
+    void ShowMiscFiles(const clsProject& project);
     void ApplySerialOnlyStep(bool canTake);
     void ShowOption(QCheckBox* box, const OptionView& option);
     // The after-download list and its label; out of reach, the list shows "Do Nothing".
@@ -53,6 +55,7 @@ private:
     const EditorLayout& layout_;
     EditorHost& host_;
     std::map<SlotKind, FileSlotRow*> slots_;
+    ClickableLabel* lblMiscFiles_ = nullptr;
 
     QGroupBox* fraFiles_ = nullptr;
     QGroupBox* fraUserPrompt_ = nullptr;

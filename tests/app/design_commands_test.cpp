@@ -254,6 +254,36 @@ TEST_F(DesignCommandsTest, UnwritableFolderFailsNamingTheTargetAndKeepsTheFlag) 
     EXPECT_TRUE(W().IsModified());
 }
 
+// A make that finds none of its family's MISC files still makes the file and says so as its
+// closing message; with the folder in place nothing more is said.
+TEST_F(DesignCommandsTest, MakeWithoutMiscFilesSaysSoAfterTheMake) {
+    Start();
+    PickFamily(u"Q870, Q860, Q690-Color"_s);
+    EXPECT_EQ(Label(u"lblMiscFiles"_s)->text(),
+              u"MISC_Q870: not found in any data folder; no fonts, ZPT or ZIL file"_s);
+    Browse(u"cmdAppBrowse"_s, AppFile());
+    std::filesystem::create_directories(root / "out");
+    messages.shown.clear();
+
+    const auto bare = root / "out" / "bare.ZDC";
+    ASSERT_EQ(MakeFileAs(bare), MakeOutcome::Made) << TakeMessages().join(u'\n').toStdString();
+    EXPECT_TRUE(std::filesystem::is_regular_file(bare));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(u"Compatibility issue"_s));
+    EXPECT_EQ(messages.shown[1].text, u"The download file "_s + Q(bare) +
+                                          u" was made without the family's fonts, ZPT and ZIL "
+                                          "files: "_s +
+                                          Q(programDir) + u" holds no MISC_Q870 folder."_s);
+    EXPECT_EQ(messages.shown[1].flags, MB_OK | MB_ICONEXCLAMATION);
+
+    MakeMiscFolder(programDir, "MISC_Q870", {"FONTS.ZFT", "PANEL.ZPT", "LIST.ZIL"});
+    messages.shown.clear();
+    ASSERT_EQ(MakeFileAs(root / "out" / "full.ZDC"), MakeOutcome::Made);
+    const QStringList shown = TakeMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(u"Compatibility issue"_s));
+}
+
 // Save As onto one of the design's own inputs (or onto what is no file) is refused before
 // anything is written and the name is asked again; a link is written through and stays one.
 TEST_F(DesignCommandsTest, SaveAsOntoAnInputIsRefusedAndAsksAgain) {
@@ -432,8 +462,8 @@ struct OpenFailureCase {
 // An open that finds too little memory for the file, as a huge one can on a small machine.
 class OpenWithoutMemory : public DesignFileWork {
 public:
-    Result<MadeFile> Make(const clsProject&, const std::filesystem::path&,
-                          const std::filesystem::path&, const ProgressFn&) override {
+    Result<MadeFile> Make(const clsProject&, const DataFolders&, const std::filesystem::path&,
+                          const ProgressFn&) override {
         return Fail();
     }
     Result<void> Open(const std::filesystem::path&, clsProject&, const ProgressFn&) override {

@@ -33,10 +33,10 @@ std::string ReadText(const std::filesystem::path& path) {
 
 class HeldWork : public DesignFileWork {
 public:
-    Result<MadeFile> Make(const clsProject& project, const std::filesystem::path& programDir,
+    Result<MadeFile> Make(const clsProject& project, const DataFolders& dataFolders,
                           const std::filesystem::path& target,
                           const ProgressFn& progress) override {
-        return core_.Make(project, programDir, target, Held(progress));
+        return core_.Make(project, dataFolders, target, Held(progress));
     }
     Result<void> Open(const std::filesystem::path& path, clsProject& project,
                       const ProgressFn& progress) override {

@@ -114,6 +114,26 @@ TEST_F(FindData, HelpPageComesFromTheFirstPlaceThatHoldsIt) {
     EXPECT_EQ(FindDataFile(Places(), "missing.html"), root / "xdg1" / "missing.html");
 }
 
+TEST_F(FindData, MiscFoldersAreLookedUpThroughEveryPlaceInOrder) {
+    // Every place in order, existing or not, each once: a build tree whose folder holds the
+    // help page still finds a user's MISC_* folder in XDG_DATA_HOME.
+    const DataFolderPlaces twice{root / "bin", {root / "xdg1", root / "bin"}, root / "share"};
+    EXPECT_EQ(DataFoldersOf(twice).List(), (Folders{root / "bin", root / "xdg1", root / "share"}));
+    EXPECT_EQ(DataFoldersOf(DataFolderPlaces{{}, {root / "xdg1"}, {}}).List(),
+              Folders{root / "xdg1"});
+
+    WriteFile(Folder("bin") / kHelpPageName, "<html/>");
+    const DataFolders folders = DataFoldersOf(Places());
+    EXPECT_EQ(folders.FirstHolding("MISC_Q870"), fs::path());
+    Folder("share/MISC_Q870");
+    EXPECT_EQ(folders.FirstHolding("MISC_Q870"), root / "share" / "MISC_Q870");
+    WriteFile(Folder("xdg1") / "MISC_Q870", "a file is no folder");
+    Folder("xdg2/MISC_Q870");
+    EXPECT_EQ(folders.FirstHolding("MISC_Q870"), root / "xdg2" / "MISC_Q870");
+    Folder("bin/MISC_Q870");
+    EXPECT_EQ(folders.FirstHolding("MISC_Q870"), root / "bin" / "MISC_Q870");
+}
+
 TEST(DataFolderOfThisProcess, IsBesideTheTestWithoutProgramData) {
     const DataFolderPlaces places = DataFolderPlacesOfThisProcess();
     EXPECT_EQ(places.programFolder, fs::read_symlink("/proc/self/exe").parent_path());

@@ -123,7 +123,7 @@ TEST_P(MadeFileBytes, AreThoseOfEarlierVersions) {
     TempDir root;
     ScopedCurrentDir here(root.path());
     clsProject p = LargeDesign(GetParam().sizeMiB);
-    auto made = MakeDownloadFile(p, "program", "out.ZDC");
+    auto made = MakeDownloadFile(p, std::filesystem::path("program"), "out.ZDC");
     ASSERT_TRUE(made) << made.error().message;
     auto file = ReadWholeFile("out.ZDC");
     ASSERT_TRUE(file);

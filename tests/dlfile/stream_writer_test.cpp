@@ -53,7 +53,7 @@ Bytes Build(const clsProject& p, const std::filesystem::path& programDir = "/non
 TEST(BuildStream, EmptyK40DesignIsHeaderAndCommunicationRecordOnly) {
     clsProject p;
     p.SetPlcType(ePT_K40_LARK);
-    Result<BuildResult> r = BuildStream(p, "/nonexistent");
+    Result<BuildResult> r = BuildStream(p, DataFolders());
     ASSERT_TRUE(r) << r.error().message;
     const Bytes& s = r->stream;
     ASSERT_EQ(s.size(), 1916u);
@@ -107,7 +107,7 @@ TEST(BuildStream, NameFieldsArePaddedWithSpacesInWindows1252) {
     p.OprndsFileName = "C:\\Pr\xC3\xBC"
                        "fung";             // "Prüfung": ü is one byte 0xFC
     p.AppFileName = std::string(256, 'a'); // exactly fits; missing file
-    Result<BuildResult> r = BuildStream(p, "/nonexistent");
+    Result<BuildResult> r = BuildStream(p, DataFolders());
     ASSERT_TRUE(r) << r.error().message;
     const Bytes& s = r->stream;
     EXPECT_EQ(std::string(s.begin() + L::kDtName, s.begin() + L::kDtName + 10), "ABCDEFGHIJ");
@@ -132,7 +132,7 @@ TEST_P(RefusedNames, NameThatCannotBeStoredIsRefusedNamingTheField) {
     clsProject p;
     p.SetPlcType(ePT_Q6XX);
     p.*c.field = c.value;
-    Result<BuildResult> r = BuildStream(p, "/nonexistent");
+    Result<BuildResult> r = BuildStream(p, DataFolders());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::InvalidArgument);
     EXPECT_EQ(r.error().message.rfind(c.label, 0), 0u) << r.error().message;
@@ -159,7 +159,7 @@ TEST(BuildStream, RefusesFamilyAndCommandTheHeaderCannotHold) {
         clsProject p;
         p.SetPlcType(family);
         p.AfterDownloadPlcOp = command;
-        Result<BuildResult> r = BuildStream(p, "/nonexistent");
+        Result<BuildResult> r = BuildStream(p, DataFolders());
         ASSERT_FALSE(r) << family << " " << command;
         EXPECT_EQ(r.error().code, ErrorCode::InvalidArgument);
         EXPECT_NE(r.error().message.find("0 to 255"), std::string::npos);

@@ -1,6 +1,7 @@
 // Filling an editor from the design: slots, options, the after-download list, the lock
 // picture, the serial-only slots and the per-editor display rules.
 #include "fake_editor_host.h"
+#include "support/fixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+using namespace Qt::StringLiterals;
 
 namespace kvr::test {
 namespace {
@@ -455,6 +459,86 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockAndBackupCase{"Family10OnColourEditor", ePT_NXF_RM15, "frmDluClr",
                                          false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ---- the family's MISC files ---------------------------------------------------
+
+QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+struct MiscLineCase {
+    const char* name;
+    const char* editor;
+    std::int32_t family;
+    bool folderInstalled; // the second data folder holds the family's MISC_* folder
+    const char* text;     // with DATA for the data folder that holds it
+    bool shown;
+};
+
+class MiscFilesLine : public Filled, public ::testing::WithParamInterface<MiscLineCase> {};
+
+TEST_P(MiscFilesLine, ShowsWhatAMakeTakesAndFromWhere) {
+    const MiscLineCase& c = GetParam();
+    TempDir root;
+    const std::filesystem::path installed = root / "installed";
+    if (c.folderInstalled)
+        for (const char* name : {"FONTS.ZFT", "PANEL.ZPT", "LIST.ZIL"}) {
+            WriteFile(installed / "MISC_Q870" / name, name);
+            WriteFile(installed / "MISC_Q315" / name, name);
+        }
+    host.dataFolders = DataFolders({root / "user", installed});
+    host.project.SetPlcType(c.family);
+    host.Host(c.editor);
+    host.ShowProject();
+
+    auto* line = Label("lblMiscFiles");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(!line->isHidden(), c.shown);
+    if (!c.shown)
+        return;
+    EXPECT_EQ(line->text(), QString::fromLatin1(c.text).replace(u"DATA"_s, Q(installed)));
+    // The tool tip names every file in full, or every folder looked in.
+    const QString tip = line->toolTip();
+    if (c.folderInstalled)
+        EXPECT_TRUE(tip.contains(
+            Q(installed / (c.family == ePT_Q315 ? "MISC_Q315" : "MISC_Q870") / "LIST.ZIL")))
+            << tip.toStdString();
+    else
+        EXPECT_TRUE(tip.contains(Q(root / "user")) && tip.contains(Q(installed)))
+            << tip.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, MiscFilesLine,
+    ::testing::Values(
+        MiscLineCase{"Found", "frmDluClr", ePT_Q870, true,
+                     "MISC_Q870: FONTS.ZFT, PANEL.ZPT, LIST.ZIL from DATA", true},
+        MiscLineCase{"NoneFound", "frmDluClr", ePT_LB72, false,
+                     "MISC_LB72: not found in any data folder; no fonts, ZPT or ZIL file", true},
+        MiscLineCase{"OnlyTheZilFile", "frmDluBW", ePT_Q315, true, "MISC_Q315: LIST.ZIL from DATA",
+                     true},
+        MiscLineCase{"FamilyTakingNone", "frmDluBW", ePT_NXF_RM15, true, "", false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Filled, MiscFilesLineFollowsTheFamilyAndIsOnlyOnEnhancedEditors) {
+    TempDir root;
+    WriteFile(root / "MISC_Q455" / "FONTS.ZFT", "fonts");
+    host.dataFolders = DataFolders(root.path());
+    Host("frmDluClr");
+    host.ShowProject();
+    EXPECT_EQ(Label("lblMiscFiles")->text(),
+              u"MISC_Q870: not found in any data folder; no fonts, ZPT or ZIL file"_s);
+    host.project.SetPlcType(ePT_Q455);
+    host.ShowProject();
+    EXPECT_EQ(Label("lblMiscFiles")->text(),
+              u"MISC_Q455: FONTS.ZFT, no ZPT file, no ZIL file from "_s + Q(root.path()));
+
+    for (const char* editor : {"frmQ6XX_21X", "frmK40_Lark"}) {
+        Host(editor);
+        host.ShowProject();
+        EXPECT_EQ(Label("lblMiscFiles"), nullptr) << editor;
+    }
+}
 
 } // namespace
 } // namespace kvr::test

@@ -67,6 +67,10 @@ public:
     void EnableSerialOnlySlots(bool enabled) override;
     void EditAllowedIds() override { Record("EditAllowedIds"); }
     void ApplyEditorFonts(QWidget* form) override;
+    const DataFolders& MiscDataFolders() const override { return dataFolders; }
+
+    // Where the editor looks for the family's MISC_* folder.
+    DataFolders dataFolders;
 
 private:
     void Record(std::string call);
