@@ -41,6 +41,8 @@ private:
     CommSettings ChosenSettings() const;
     void UpdateEnabling();
     void FillFavoritesTable();
+    // Names the entry an Ethernet connection forces: the selected one.
+    void ShowForcedFavorite();
     void AddFavorite();
     void RemoveFavorite();
     bool WriteFavorites();
@@ -63,6 +65,7 @@ private:
     QSpinBox* spnRetries_ = nullptr;
     QGroupBox* fraEthernet_ = nullptr;
     QTableWidget* tblFavorites_ = nullptr;
+    QLabel* lblForcedFavorite_ = nullptr;
     QLineEdit* txtFavName_ = nullptr;
     QLineEdit* txtFavAddress_ = nullptr;
     QSpinBox* spnFavPort_ = nullptr;
