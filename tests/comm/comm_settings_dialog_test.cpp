@@ -169,9 +169,9 @@ TEST_F(CommSettingsDialogTest, AddressesThatAreNoAddressAreRefusedWhereTyped) {
 }
 
 TEST_F(CommSettingsDialogTest, ForcedEntryIsShownByNameAndAddress) {
-    WriteFile(FavoritesPath(), "KorComGui2 Ethernet Favorites 1\nPress\t10.1.1.5\t20256\n"
-                               "Oven\toven.lan\t502\n");
-    WriteFile(SettingsPath(), "[KorComGui2]\nConnectionType=1\nEthernetFavoritesID=1\n");
+    test::WriteFile(FavoritesPath(), "KorComGui2 Ethernet Favorites 1\nPress\t10.1.1.5\t20256\n"
+                                     "Oven\toven.lan\t502\n");
+    test::WriteFile(SettingsPath(), "[KorComGui2]\nConnectionType=1\nEthernetFavoritesID=1\n");
     auto dialog = Open();
     auto* forced = Find<QLabel>(dialog.get(), "lblForcedFavorite");
     EXPECT_EQ(forced->text(), u"Forced entry: Press at 10.1.1.5, port 20256"_s);
