@@ -19,16 +19,16 @@ namespace {
 class SmallScreenTest : public DesignerTest {
 protected:
     // The window lies inside the available area and shows each named button whole.
-    void ExpectInside(const QWidget& window, const QStringList& buttons) {
-        const QRect area = window.screen()->availableGeometry();
-        EXPECT_TRUE(area.contains(window.frameGeometry()))
-            << window.objectName().toStdString() << " " << window.width() << "x" << window.height()
+    void ExpectInside(const QWidget& shown, const QStringList& buttons) {
+        const QRect area = shown.screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(shown.frameGeometry()))
+            << shown.objectName().toStdString() << " " << shown.width() << "x" << shown.height()
             << " on " << area.width() << "x" << area.height();
         for (const QString& name : buttons) {
-            auto* button = window.findChild<QPushButton*>(name);
+            auto* button = shown.findChild<QPushButton*>(name);
             ASSERT_NE(button, nullptr) << name.toStdString();
-            const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(window.rect().contains(inWindow)) << name.toStdString();
+            const QRect inWindow(button->mapTo(&shown, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(shown.rect().contains(inWindow)) << name.toStdString();
             EXPECT_TRUE(button->isVisible()) << name.toStdString();
         }
     }
