@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -48,10 +48,16 @@ frmAbout::frmAbout(clsAbout& about, const QString& applicationName, const QIcon&
     lblVersion_->setText(u"Version "_s + about_.VersionSettings());
     setMouseTracking(true);
     HoverUpdate();
+}
 
-    const QWidget* content = findChild<QWidget*>(u"aboutContent"_s);
-    const QSize margins = sizeHint() - findChild<QScrollArea*>(u"aboutScroll"_s)->sizeHint();
-    resize(SizeWithinScreen(*this, content->sizeHint() + margins));
+void frmAbout::showEvent(QShowEvent* event) {
+    // Sized once the style's fonts apply: the whole text when the screen has room for it,
+    // centred on the screen and inside its available area.
+    QDialog::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    FitWindowToContent(*this);
     const QRect area = AvailableArea(*this);
     const QPoint centred = CenteredOnScreen(area, frameGeometry().size());
     move(PlacedInside(area, QRect(centred, frameGeometry().size())));
@@ -112,12 +118,9 @@ void frmAbout::BuildControls(const QString& applicationName, const QIcon& icon) 
     top->addWidget(image);
     top->addSpacing(12);
     top->addLayout(text, 1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new WholeContentScrollArea(this);
     scroll->setObjectName(u"aboutScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    scroll->setMinimumSize(0, 0);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK_);

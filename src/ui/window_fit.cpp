@@ -1,6 +1,7 @@
 #include "ui/window_fit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -8,6 +9,19 @@
 #include <algorithm>
 
 namespace kvr {
+
+WholeContentScrollArea::WholeContentScrollArea(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+}
+
+QSize WholeContentScrollArea::sizeHint() const {
+    const int frame = 2 * frameWidth();
+    QSize size(frame, frame);
+    if (widget())
+        size += widget()->sizeHint().expandedTo(widget()->minimumSizeHint());
+    return size;
+}
 
 namespace {
 
@@ -41,6 +55,17 @@ QPoint PlacedInside(const QRect& area, const QRect& rect) {
     const int x = std::max(area.left(), std::min(rect.left(), area.right() - rect.width() + 1));
     const int y = std::max(area.top(), std::min(rect.top(), area.bottom() - rect.height() + 1));
     return {x, y};
+}
+
+void FitWindowToContent(QWidget& window, const QSize& atLeast) {
+    // The window's layout keeps the size its scroll areas asked for before their content
+    // was polished.
+    for (auto* scroll : window.findChildren<WholeContentScrollArea*>())
+        scroll->updateGeometry();
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    window.resize(SizeWithinScreen(window, window.sizeHint().expandedTo(atLeast)));
+    FitWindowToScreen(window);
 }
 
 void FitWindowToScreen(QWidget& window) {

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -198,15 +198,12 @@ void CommSettingsDialog::BuildControls() {
     contentLayout->addWidget(fraSerial_);
     contentLayout->addWidget(fraEthernet_, 1);
     contentLayout->addWidget(fraGeneral);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new WholeContentScrollArea(this);
     scroll->setObjectName(QStringLiteral("commScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
-    resize(SizeWithinScreen(*this, QSize(520, 560)));
 }
 
 QString CommSettingsDialog::FamilyNote() const {
@@ -378,6 +375,16 @@ bool CommSettingsDialog::WriteSettings() {
         return true;
     ShowProblem(error);
     return false;
+}
+
+void CommSettingsDialog::showEvent(QShowEvent* event) {
+    // Sized once the style's fonts apply: everything whole, never smaller than the usual
+    // size, as far as the screen has room; the content scrolls on a smaller one.
+    QDialog::showEvent(event);
+    if (sized_)
+        return;
+    sized_ = true;
+    FitWindowToContent(*this, QSize(520, 560));
 }
 
 void CommSettingsDialog::accept() {

@@ -33,6 +33,9 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void LoadSettings();
@@ -54,6 +57,7 @@ private:
     CommSettings loaded_;
     std::vector<Favorite> favorites_;
     bool favoritesChanged_ = false;
+    bool sized_ = false;
 
     QLabel* lblProblem_ = nullptr;
     QComboBox* cboConnectionType_ = nullptr;
