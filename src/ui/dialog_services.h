@@ -20,6 +20,7 @@ enum MsgFlags : int {
     MB_ICONEXCLAMATION = 48,
     MB_ICONINFORMATION = 64,
 };
+// IDSAVE and IDDONTSAVE answer MB_SAVEDONTSAVECANCEL; they lie apart from the other codes.
 enum MsgAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7, IDSAVE = 20, IDDONTSAVE = 21 };
 
 class MessageService {
