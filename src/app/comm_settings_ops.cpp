@@ -10,6 +10,7 @@
 #include "project/plc_family.h"
 #include "ui/dialog_services.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -33,6 +34,7 @@ void frmMain::EditCommSettings(std::int16_t& value) {
     if (filling_)
         return;
     CommSettings local{};
+    const std::vector<SlotKind> filledBefore = FilledSerialOnlySlots(*project_);
     if (value == 0) {
         project_->SetCommSettings(CommSettings{});
         project_->DoNotSetComm = false;
@@ -103,6 +105,17 @@ void frmMain::EditCommSettings(std::int16_t& value) {
     UpdateCommandState();
     // Last, so that the editor's own rule for the serial-only slots is the one that stays.
     ShowProject();
+    // The editor emptied the slots a forced network line cannot load: said at once, so that
+    // a later switch back to a direct serial line finds no surprise.
+    const std::vector<SlotKind> filledAfter = FilledSerialOnlySlots(*project_);
+    std::vector<SlotKind> removed;
+    for (SlotKind kind : filledBefore)
+        if (std::find(filledAfter.begin(), filledAfter.end(), kind) == filledAfter.end())
+            removed.push_back(kind);
+    if (const QString text =
+            RemovedSlotsMessage(removed, local.ConnectionType == kConnectionEthernet);
+        !text.isEmpty())
+        MsgBoxCentered(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void frmMain::EnableSerialOnlySlots(bool enabled) {

@@ -64,7 +64,7 @@ void frmMain::StartBlankDesign() {
 }
 
 void frmMain::NewDesign() {
-    if (!MayDropDesign(u"New Configuration without save changes?"_s, false))
+    if (!MayDropDesign(u"starting a new design"_s))
         return;
     project_->Reset();
     project_->ForgetFileHeader();
@@ -87,9 +87,10 @@ void frmMain::ReportLoadFailure(const QString& text) {
 }
 
 void frmMain::OpenDesign() {
-    if (!MayDropDesign(u"Open Design file without save changes?"_s, false))
+    if (!MayDropDesign(u"opening another design"_s))
         return;
-    const QString path = SelectFile(QString(), u"ZDC"_s, u"Configuration"_s);
+    const QString path = SelectFile(QString(), u"ZDC"_s, u"Configuration"_s,
+                                    lastFolder_.isEmpty() ? StartFolder() : lastFolder_);
     if (path.isEmpty())
         return;
     LoadDesign(path);
@@ -186,11 +187,6 @@ bool frmMain::RefusedAsTarget(const QString& target) {
                        QString::fromStdString(checked.error().message) + u'.',
                    MB_OK | MB_ICONEXCLAMATION);
     return true;
-}
-
-bool frmMain::MayLeave() {
-    // Cancelling the Save As of the answer No still closes the window.
-    return MayDropDesign(u"Exit without save changes?"_s, true);
 }
 
 void frmMain::ExitDesigner() {

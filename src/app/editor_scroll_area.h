@@ -3,16 +3,14 @@
 // the editor, yet scrolls once the window is held to the screen: Make File and Exit below
 // it then stay on the screen.
 
-#include <QScrollArea>
+#include "ui/window_fit.h"
 
 namespace kvr {
 
-class EditorScrollArea : public QScrollArea {
+class EditorScrollArea : public WholeContentScrollArea {
     Q_OBJECT
 public:
     explicit EditorScrollArea(QWidget* parent);
-
-    QSize sizeHint() const override;
 };
 
 } // namespace kvr

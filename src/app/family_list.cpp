@@ -5,12 +5,11 @@
 #include "editors/family_editor.h"
 #include "project/plc_family.h"
 #include "ui/dialog_services.h"
+#include "ui/window_fit.h"
 
 #include <QComboBox>
 #include <QLayout>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -111,19 +110,11 @@ void frmMain::FitToEditor() {
         level->invalidate();
         level->activate();
     }
-    QSize size = sizeHint().expandedTo(minimumSizeHint());
     // Never taller or wider than the screen: the editor scrolls instead, and the buttons
     // below it stay in reach.
-    if (const QScreen* shown = screen()) {
-        QSize frame = frameGeometry().size() - geometry().size();
-        if (frame.isNull()) {
-            // Not yet on the screen: allow for a title bar and borders.
-            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-            frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
-        }
-        size = size.boundedTo(shown->availableGeometry().size() - frame);
-    }
-    resize(size);
+    resize(SizeWithinScreen(*this, sizeHint().expandedTo(minimumSizeHint())));
+    if (isVisible())
+        FitWindowToScreen(*this);
 }
 
 } // namespace kvr

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/slot_dialog.h"
+#include "app/start_folder.h"
 
 #include "dlfile/file_kinds.h"
 #include "project/design_rules.h"
@@ -16,10 +17,13 @@ QString Q(const std::string& text) {
 } // namespace
 
 QString frmMain::SelectFile(const QString& namePart, const QString& extension,
-                            const QString& kindName) {
+                            const QString& kindName, const QString& startFolder) {
     const SlotDialog dialog = MakeSlotDialog(namePart, extension, kindName);
-    const QString start = lastFolder_.isEmpty() ? StartFolder() : lastFolder_;
-    return services_.files.GetOpenFileName(this, dialog.title, start, dialog.filter);
+    return services_.files.GetOpenFileName(this, dialog.title, startFolder, dialog.filter);
+}
+
+QString frmMain::SlotStart(const std::string& currentFile) const {
+    return SlotStartFolder(Q(currentFile), lastSlotFolder_, lastFolder_, StartFolder());
 }
 
 bool frmMain::TakeChosenFile(const QString& path, const char* nameField,
@@ -35,6 +39,8 @@ bool frmMain::TakeChosenFile(const QString& path, const char* nameField,
     // From now on the slot is its path alone: embedded contents of an opened design go.
     (project_.get()->*clear)();
     project_.get()->*field = path.toStdString();
+    // The next slot starts here: a set of files from one folder takes one navigation.
+    lastSlotFolder_ = FolderOfFile(path);
     ShowProject();
     modified_ = true;
     UpdateCommandState();
@@ -43,7 +49,8 @@ bool frmMain::TakeChosenFile(const QString& path, const char* nameField,
 
 void frmMain::BrowseAppFile() {
     const std::int32_t family = project_->PlcType();
-    if (TakeChosenFile(SelectFile(QString(), Q(AppFileExt(family)), u"Application"_s),
+    if (TakeChosenFile(SelectFile(QString(), Q(AppFileExt(family)), u"Application"_s,
+                                  SlotStart(project_->AppFileName)),
                        "Application file name", &clsProject::ClearAppFile,
                        &clsProject::AppFileName)) {
         // A newly chosen application file is whole again.
@@ -54,25 +61,28 @@ void frmMain::BrowseAppFile() {
 
 void frmMain::BrowseOsFile() {
     const std::int32_t family = project_->PlcType();
-    TakeChosenFile(SelectFile(Q(OsFilePrefix(family)), Q(OsFileExt(family)), Q(KindName(2))),
+    TakeChosenFile(SelectFile(Q(OsFilePrefix(family)), Q(OsFileExt(family)), Q(KindName(2)),
+                              SlotStart(project_->OsFileName)),
                    "O/S file name", &clsProject::ClearOsFile, &clsProject::OsFileName);
 }
 
 void frmMain::BrowseBootFile() {
-    TakeChosenFile(SelectFile(u"QCB"_s, u"ZOS"_s, u"BOOT"_s), "Boot file name",
-                   &clsProject::ClearBootFile, &clsProject::BootFileName);
+    TakeChosenFile(SelectFile(u"QCB"_s, u"ZOS"_s, u"BOOT"_s, SlotStart(project_->BootFileName)),
+                   "Boot file name", &clsProject::ClearBootFile, &clsProject::BootFileName);
 }
 
 void frmMain::BrowseFpgaFile() {
     const std::int32_t family = project_->PlcType();
-    TakeChosenFile(SelectFile(Q(FpgaNamePart(family)), u"ZOS"_s, u"Binary Library"_s),
+    TakeChosenFile(SelectFile(Q(FpgaNamePart(family)), u"ZOS"_s, u"Binary Library"_s,
+                              SlotStart(project_->FpgaFileName)),
                    "Binary Library file name", &clsProject::ClearFpgaFile,
                    &clsProject::FpgaFileName);
 }
 
 void frmMain::BrowseFontsFile() {
     const std::int32_t family = project_->PlcType();
-    TakeChosenFile(SelectFile(Q(FontsNamePart(family)), u"ZFT"_s, Q(FontsKindName(family))),
+    TakeChosenFile(SelectFile(Q(FontsNamePart(family)), u"ZFT"_s, Q(FontsKindName(family)),
+                              SlotStart(project_->FontsFileName)),
                    "Fonts file name", &clsProject::ClearFontsFile, &clsProject::FontsFileName);
 }
 

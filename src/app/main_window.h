@@ -123,7 +123,9 @@ private:
     void Unload();
 
     // Leaving a design for another (unsaved_work.cpp, design_switch.cpp).
-    bool MayDropDesign(const QString& question, bool goOnAfterCancelledSave);
+    bool HasUnsavedWork() const;
+    // beforeWhat ends the question: "opening another design".
+    bool MayDropDesign(const QString& beforeWhat);
     void ForgetEarlierDesign();
     void DropIdsTheEditorHides();
 
@@ -155,7 +157,11 @@ private:
     void WriteFileComment(const QString& target);
 
     // File slots (file_slots.cpp).
-    QString SelectFile(const QString& namePart, const QString& extension, const QString& kindName);
+    // Asks for a file, starting in startFolder.
+    QString SelectFile(const QString& namePart, const QString& extension, const QString& kindName,
+                       const QString& startFolder);
+    // Where the file dialog of the slot holding currentFile starts.
+    QString SlotStart(const std::string& currentFile) const;
     bool TakeChosenFile(const QString& path, const char* nameField, void (clsProject::*clear)(),
                         std::string clsProject::*field);
     void ClearSlot(bool hadData, void (clsProject::*clear)(), bool refresh);
@@ -176,7 +182,8 @@ private:
     bool unloading_ = false;
     QString designFileName_;
     QString designFolder_;
-    QString lastFolder_;
+    QString lastFolder_;     // a design was last opened from or saved to
+    QString lastSlotFolder_; // a slot last took a file from
     Bytes ethFavorites_;
     Bytes allowedPlcIds_;
     OptionsOutOfReach optionsOutOfReach_; // of the hosted editor, for an opened image

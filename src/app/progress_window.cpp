@@ -1,5 +1,7 @@
 #include "app/progress_window.h"
 
+#include "ui/window_fit.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +47,8 @@ ProgressWindow::ProgressWindow(QWidget* owner, const QString& title,
     layout->addLayout(buttons);
     if (!steps_.empty())
         ShowProgress(steps_.front(), 0);
+    adjustSize();
+    FitWindowToScreen(*this);
 }
 
 void ProgressWindow::ShowProgress(ProgressStep step, double fraction) {

@@ -2,15 +2,15 @@
 
 #include "ui/link_opener.h"
 #include "ui/message_box_placement.h"
+#include "ui/window_fit.h"
 
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -48,11 +48,19 @@ frmAbout::frmAbout(clsAbout& about, const QString& applicationName, const QIcon&
     lblVersion_->setText(u"Version "_s + about_.VersionSettings());
     setMouseTracking(true);
     HoverUpdate();
+}
 
-    adjustSize();
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(CenteredOnScreen(screen->geometry(), frameGeometry().size()));
+void frmAbout::showEvent(QShowEvent* event) {
+    // Sized once the style's fonts apply: the whole text when the screen has room for it,
+    // centred on the screen and inside its available area.
+    QDialog::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    FitWindowToContent(*this);
+    const QRect area = AvailableArea(*this);
+    const QPoint centred = CenteredOnScreen(area, frameGeometry().size());
+    move(PlacedInside(area, QRect(centred, frameGeometry().size())));
 }
 
 void frmAbout::BuildControls(const QString& applicationName, const QIcon& icon) {
@@ -101,16 +109,23 @@ void frmAbout::BuildControls(const QString& applicationName, const QIcon& icon) 
     text->addWidget(lblVersion_);
     text->addSpacing(8);
     text->addWidget(shape);
-    auto* top = new QHBoxLayout;
+    // On a screen too small for it the text scrolls; OK stays in reach.
+    auto* content = new QWidget;
+    content->setObjectName(u"aboutContent"_s);
+    content->setMouseTracking(true);
+    auto* top = new QHBoxLayout(content);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(image);
     top->addSpacing(12);
     top->addLayout(text, 1);
+    auto* scroll = new WholeContentScrollArea(this);
+    scroll->setObjectName(u"aboutScroll"_s);
+    scroll->setWidget(content);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK_);
     auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addLayout(top);
+    layout->addWidget(scroll, 1);
     layout->addSpacing(8);
     layout->addLayout(buttons);
 }

@@ -52,6 +52,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls(const QString& applicationName, const QIcon& icon);
@@ -63,6 +64,7 @@ private:
     QFont linkHoverFont_;
     QFont titleFont_;
     int linkIndex_ = -1;
+    bool placed_ = false;
     QLabel* lbMainCaption_ = nullptr;
     QLabel* lblVersion_ = nullptr;
     std::array<QLabel*, 3> lblAddresses_{};

@@ -13,12 +13,15 @@ enum MsgFlags : int {
     MB_OKCANCEL = 1,
     MB_YESNOCANCEL = 3,
     MB_YESNO = 4,
+    // Save, Don't Save and Cancel: the question before unsaved work is left.
+    MB_SAVEDONTSAVECANCEL = 8,
     MB_ICONCRITICAL = 16,
     MB_ICONQUESTION = 32,
     MB_ICONEXCLAMATION = 48,
     MB_ICONINFORMATION = 64,
 };
-enum MsgAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// IDSAVE and IDDONTSAVE answer MB_SAVEDONTSAVECANCEL; they lie apart from the other codes.
+enum MsgAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7, IDSAVE = 20, IDDONTSAVE = 21 };
 
 class MessageService {
 public:

@@ -1,6 +1,7 @@
 #include "ui/help_viewer.h"
 
 #include "ui/ui_resources.h"
+#include "ui/window_fit.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ void HelpViewer::ShowHelpIndex() {
         window_->setWindowTitle(u"KorVadovava Rozodaze Help"_s);
         window_->setWindowIcon(AppIcon());
         window_->setOpenExternalLinks(true);
-        window_->resize(720, 640);
+        window_->resize(SizeWithinScreen(*window_, QSize(720, 640)));
         window_->setSource(QUrl::fromLocalFile(QString::fromStdString(helpFile_.string())));
     }
     window_->scrollToAnchor(u"index"_s);

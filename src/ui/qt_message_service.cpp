@@ -2,8 +2,14 @@
 
 #include "ui/message_box_placement.h"
 
+#include <QAbstractButton>
+#include <QGridLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +34,20 @@ private:
     QPointer<QWidget> owner_;
 };
 
+// The box sizes itself to its text; a spacer as wide as the title keeps the title bar from
+// eliding it. Room is left for the title bar's icon and buttons; never wider than the screen.
+void KeepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QFontMetrics metrics(box.font());
+    int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 QMessageBox::StandardButtons ButtonsOfFlags(int flags) {
@@ -42,6 +62,8 @@ QMessageBox::StandardButtons ButtonsOfFlags(int flags) {
         return QMessageBox::Yes | QMessageBox::No;
     case 5:
         return QMessageBox::Retry | QMessageBox::Cancel;
+    case MB_SAVEDONTSAVECANCEL:
+        return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     default:
         return QMessageBox::Ok;
     }
@@ -76,6 +98,10 @@ int AnswerOfButton(QMessageBox::StandardButton button) {
         return 4;
     case QMessageBox::Ignore:
         return 5;
+    case QMessageBox::Save:
+        return IDSAVE;
+    case QMessageBox::Discard:
+        return IDDONTSAVE;
     default:
         return IDCANCEL;
     }
@@ -91,6 +117,9 @@ int QtMessageService::Show(QWidget* owner, const QString& title, const QString& 
     box.setText(shown);
     box.setIcon(IconOfFlags(flags));
     box.setStandardButtons(ButtonsOfFlags(flags));
+    if (QAbstractButton* discard = box.button(QMessageBox::Discard))
+        discard->setText(u"Don't Save"_s);
+    KeepTitleWhole(box);
     box.exec();
     return AnswerOfButton(box.standardButton(box.clickedButton()));
 }

@@ -293,6 +293,60 @@ TEST_F(CommSettingsTest, ForcedEthernetEmptiesSerialOnlySlotsUntilCleared) {
     EXPECT_TRUE(Enabled(u"cmdClearFpga"_s));
 }
 
+struct RemovalCase {
+    const char* name;
+    bool boot, fpga;      // slots filled before the settings are forced
+    std::string settings; // as the dialog leaves them
+    const char* message;  // nullptr: nothing is said
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SlotRemovalTest : public DesignerTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+// Forcing a line that cannot load the serial-only slots says which files went.
+TEST_P(SlotRemovalTest, SaysWhichFilesWereRemoved) {
+    const RemovalCase& c = GetParam();
+    const FullDesign full = MakeFullDesign(ePT_Q870, root / "made");
+    programDir = full.programDir;
+    Start();
+    if (c.boot)
+        Browse(u"cmdBrowseBoot"_s, full.project.BootFileName);
+    if (c.fpga)
+        Browse(u"cmdBrowseFpga"_s, full.project.FpgaFileName);
+    messages.shown.clear();
+    commDialog.settingsText = Ini(c.settings);
+    commDialog.favoritesText = kFavorites;
+    Click(u"chkCommSettings"_s);
+
+    if (c.message) {
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(messages.shown[0].flags, MB_OK | MB_ICONINFORMATION);
+        EXPECT_TRUE(W().Project().BootFileName.empty());
+        EXPECT_TRUE(W().Project().FpgaFileName.empty());
+    } else {
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(W().Project().BootFileName.empty(), !c.boot);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SlotRemovalTest,
+    ::testing::Values(
+        RemovalCase{"EthernetBoth", true, true, "ConnectionType=1\n",
+                    "BOOT and Binary Library files are not downloaded over Ethernet and were "
+                    "removed"},
+        RemovalCase{"EthernetBinaryLibraryOnly", false, true, "ConnectionType=1\n",
+                    "Binary Library files are not downloaded over Ethernet and were removed"},
+        RemovalCase{"EthernetWithEmptySlots", false, false, "ConnectionType=1\n", nullptr},
+        RemovalCase{"SerialNetwork", true, false, "ConnectionType=0\nNetworkID=5\n",
+                    "BOOT files are not downloaded through a PLC network and were removed"},
+        RemovalCase{"DirectSerialKeepsThem", true, false, "ConnectionType=0\n", nullptr}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 // Without a favourites file nothing is said (the table above); one that is there but cannot
 // be read is told, and nothing is forced without it.
 TEST_F(CommSettingsTest, FavouritesThatCannotBeReadAreToldAndForceNothing) {

@@ -503,10 +503,11 @@ TEST_P(OpenFailureTest, ReportsAndKeepsOrReplacesTheDesign) {
     const auto app = WriteFile(root / "files" / "PROGRAM.QDF", MakeEnhancedAppImage());
     Browse(u"cmdAppBrowse"_s, app);
     files.openAnswers.push_back(Q(path));
-    messages.answers.push_back(IDYES); // leave the unsaved design
+    messages.answers.push_back(IDDONTSAVE); // leave the unsaved design
     Trigger(u"ID_Open"_s);
     ASSERT_FALSE(messages.shown.empty());
-    EXPECT_EQ(messages.shown[0].text, u"Open Design file without save changes?"_s);
+    EXPECT_EQ(messages.shown[0].text,
+              u"Save changes to Untitled.ZDC before opening another design?"_s);
     messages.shown.erase(messages.shown.begin());
 
     ASSERT_EQ(messages.shown.size(), 1u);

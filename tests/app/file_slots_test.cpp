@@ -1,5 +1,6 @@
 #include "../ui/qt_printers.h"
 #include "app/slot_dialog.h"
+#include "app/start_folder.h"
 #include "designer_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -160,6 +161,68 @@ TEST_F(FileSlotTest, DialogStartsInTheDocumentsFolderThenInTheFolderOfTheLastDes
     Trigger(u"ID_New"_s);
     Click(u"cmdAppBrowse"_s);
     EXPECT_EQ(files.opens.back().startFolder, Q(root / "elsewhere"));
+}
+
+// The firmware of a design lies in one folder: after the first slot, every other slot
+// starts there; a slot holding a file starts in that file's folder; Save As starts in the
+// design's folder.
+TEST_F(FileSlotTest, SlotDialogsStartWhereTheirFilesAre) {
+    const FullDesign full = MakeFullDesign(ePT_Q870, root / "made");
+    programDir = full.programDir;
+    const std::filesystem::path firmware =
+        std::filesystem::path(full.project.OsFileName).parent_path();
+    const auto elsewhere = WriteFile(root / "apps" / "PROGRAM.QDF", MakeEnhancedAppImage());
+    Start();
+
+    struct Step {
+        QString button;
+        std::filesystem::path chosen;
+        std::filesystem::path expectedStart;
+    };
+    const Step steps[] = {
+        {u"cmdBrowseBoot"_s, full.project.BootFileName, documents},
+        {u"cmdBrowseFpga"_s, full.project.FpgaFileName, firmware},
+        {u"cmdOsBrowse"_s, full.project.OsFileName, firmware},
+        {u"cmdAppBrowse"_s, elsewhere, firmware},
+        // Each filled slot starts at its own file, whichever slot was used last.
+        {u"cmdOsBrowse"_s, {}, firmware},
+        {u"cmdAppBrowse"_s, {}, elsewhere.parent_path()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.button.toStdString());
+        Browse(step.button, step.chosen);
+        EXPECT_EQ(files.opens.back().startFolder, Q(step.expectedStart));
+    }
+    // A cleared slot starts in the folder any slot used last.
+    Click(u"cmdClearBoot"_s);
+    Click(u"cmdBrowseBoot"_s);
+    EXPECT_EQ(files.opens.back().startFolder, Q(elsewhere.parent_path()));
+
+    PickPlcCommand(2);
+    std::filesystem::create_directories(root / "designs");
+    ASSERT_EQ(MakeFileAs(root / "designs" / "line3.ZDC"), MakeOutcome::Made);
+    Trigger(u"ID_SaveAs"_s);
+    EXPECT_EQ(files.saves.back().startFolder, Q(root / "designs"));
+}
+
+// A slot whose file names a folder this computer does not have starts where the others do.
+TEST(SlotStartFolderTest, SkipsWhatIsNotThere) {
+    TempDir dir;
+    const QString slotFolder = Q(dir.path());
+    struct Case {
+        QString currentFile, lastSlot, lastDesign, expected;
+    };
+    const Case cases[] = {
+        {Q(dir.path() / "A.ZOS"), u"/s"_s, u"/d"_s, slotFolder},
+        {u"/no/such/folder/A.ZOS"_s, u"/s"_s, u"/d"_s, u"/s"_s},
+        {QString(), QString(), u"/d"_s, u"/d"_s},
+        {QString(), QString(), QString(), u"/documents"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentFile.toStdString());
+        EXPECT_EQ(SlotStartFolder(c.currentFile, c.lastSlot, c.lastDesign, u"/documents"_s),
+                  c.expected);
+    }
 }
 
 } // namespace

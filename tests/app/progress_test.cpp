@@ -200,11 +200,11 @@ TEST_F(ProgressTest, OpenStoppedLeavesTheDesignThatWasOpen) {
     });
     files.openAnswers.push_back(Q(path));
     // Leaving the modified design is answered "discard"; the open is then stopped.
-    messages.answers = {IDYES};
+    messages.answers = {IDDONTSAVE};
     Trigger(u"ID_Open"_s);
 
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown.front().text.contains(u"without save changes?"_s));
+    EXPECT_TRUE(messages.shown.front().text.startsWith(u"Save changes to "_s));
     EXPECT_EQ(W().Project().PlcType(), ePT_Q870);
     EXPECT_EQ(W().Project().AppFileName, app.string());
     EXPECT_FALSE(W().Project().SyncRTC);

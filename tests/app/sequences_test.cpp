@@ -110,7 +110,7 @@ protected:
     void Run(const Step& step) {
         const QString arg = QString::fromLatin1(step.arg);
         // Leaving a modified design is answered "discard", as the sequence means it.
-        messages.answers = {IDYES};
+        messages.answers = {step.act == Act::Family ? IDYES : IDDONTSAVE};
         switch (step.act) {
         case Act::TickEthernet:
             Tick("[KorComGui2]\nConnectionType=1\n", kDialogFavorites, false);

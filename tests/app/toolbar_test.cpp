@@ -69,7 +69,7 @@ TEST_F(ToolBarTest, KeyboardShortcutsRunTheCommands) {
     Browse(u"cmdAppBrowse"_s, WriteFile(root / "APP.QDF", MakeEnhancedAppImage()));
     QTest::keyClick(&W(), Qt::Key_S, Qt::ControlModifier); // Save of an untitled design asks
     EXPECT_EQ(files.saves.size(), 1u);
-    messages.answers = {IDYES, IDYES}; // leave the unsaved design for Open, then for New
+    messages.answers = {IDDONTSAVE, IDDONTSAVE}; // leave the unsaved design for Open, then for New
     QTest::keyClick(&W(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(files.opens.back().title, u"Select Configuration file"_s);
     EXPECT_EQ(files.opens.back().filter, u"Configuration file (*.ZDC)|*.ZDC"_s);

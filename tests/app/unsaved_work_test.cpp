@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 namespace kvr::test {
 namespace {
 
-const QString kNewQuestion = u"New Configuration without save changes?"_s;
-const QString kOpenQuestion = u"Open Design file without save changes?"_s;
+const QString kNewQuestion = u"Save changes to Untitled.ZDC before starting a new design?"_s;
+const QString kOpenQuestion = u"Save changes to Untitled.ZDC before opening another design?"_s;
 
 class UnsavedWorkTest : public DesignerTest {
 protected:
@@ -46,7 +46,7 @@ struct LeaveCase {
     const char* name;
     const char* tool; // ID_New or ID_Open
     int answer;       // to the question
-    bool saveChosen;  // No: the Save As dialog is answered with a file (else cancelled)
+    bool saveChosen;  // Save: the Save As dialog is answered with a file (else cancelled)
     bool left;        // the design was left for the new or opened one
     bool saved;       // its file was made first
 };
@@ -58,7 +58,7 @@ void PrintTo(const LeaveCase& c, std::ostream* os) {
 class LeaveModifiedDesignTest : public UnsavedWorkTest,
                                 public ::testing::WithParamInterface<LeaveCase> {};
 
-TEST_P(LeaveModifiedDesignTest, AsksAsExitDoes) {
+TEST_P(LeaveModifiedDesignTest, AsksToSaveFirst) {
     const LeaveCase& c = GetParam();
     const QString tool = QString::fromLatin1(c.tool);
     const auto opened = SavedDesign();
@@ -78,8 +78,10 @@ TEST_P(LeaveModifiedDesignTest, AsksAsExitDoes) {
 
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown[0].text, tool == u"ID_New"_s ? kNewQuestion : kOpenQuestion);
-    EXPECT_EQ(messages.shown[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(messages.shown[0].flags, MB_SAVEDONTSAVECANCEL | MB_ICONQUESTION);
     EXPECT_EQ(std::filesystem::exists(saved), c.saved);
+    // Save on an untitled design asks for its name first, in the design's folder.
+    EXPECT_EQ(files.saves.size(), c.answer == IDSAVE ? 1u : 0u);
     if (c.left) {
         EXPECT_NE(W().Project().AppFileName, app.string());
         if (tool == u"ID_Open"_s) {
@@ -104,16 +106,36 @@ TEST_P(LeaveModifiedDesignTest, AsksAsExitDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, LeaveModifiedDesignTest,
-    ::testing::Values(LeaveCase{"NewYesDiscards", "ID_New", IDYES, false, true, false},
-                      LeaveCase{"NewCancelStays", "ID_New", IDCANCEL, false, false, false},
-                      LeaveCase{"NewNoSavesFirst", "ID_New", IDNO, true, true, true},
-                      LeaveCase{"NewNoWithSaveCancelledStays", "ID_New", IDNO, false, false, false},
-                      LeaveCase{"OpenYesDiscards", "ID_Open", IDYES, false, true, false},
-                      LeaveCase{"OpenCancelStays", "ID_Open", IDCANCEL, false, false, false},
-                      LeaveCase{"OpenNoSavesFirst", "ID_Open", IDNO, true, true, true},
-                      LeaveCase{"OpenNoWithSaveCancelledStays", "ID_Open", IDNO, false, false,
-                                false}),
+    ::testing::Values(
+        LeaveCase{"NewDontSaveDiscards", "ID_New", IDDONTSAVE, false, true, false},
+        LeaveCase{"NewCancelStays", "ID_New", IDCANCEL, false, false, false},
+        LeaveCase{"NewSaveSavesFirst", "ID_New", IDSAVE, true, true, true},
+        LeaveCase{"NewSaveWithSaveAsCancelledStays", "ID_New", IDSAVE, false, false, false},
+        LeaveCase{"OpenDontSaveDiscards", "ID_Open", IDDONTSAVE, false, true, false},
+        LeaveCase{"OpenCancelStays", "ID_Open", IDCANCEL, false, false, false},
+        LeaveCase{"OpenSaveSavesFirst", "ID_Open", IDSAVE, true, true, true},
+        LeaveCase{"OpenSaveWithSaveAsCancelledStays", "ID_Open", IDSAVE, false, false, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UnsavedWorkTest, SaveOfANamedDesignRewritesItsFileWithoutAskingForAName) {
+    const auto opened = SavedDesign();
+    Start();
+    files.openAnswers.push_back(Q(opened));
+    Trigger(u"ID_Open"_s);
+    Click(u"chkSyncRTC"_s);
+    ASSERT_TRUE(W().IsModified());
+    messages.shown.clear();
+
+    messages.answers = {IDSAVE};
+    Trigger(u"ID_New"_s);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown[0].text, u"Save changes to a.ZDC before starting a new design?"_s);
+    EXPECT_TRUE(files.saves.empty());
+    EXPECT_TRUE(W().Project().IsEmpty());
+    clsProject reread;
+    ASSERT_TRUE(OpenDownloadFile(opened, reread).ok());
+    EXPECT_TRUE(reread.SyncRTC);
+}
 
 TEST_F(UnsavedWorkTest, NothingToLoseAsksNothingAndOpenStartsUnmodified) {
     const auto opened = SavedDesign();
@@ -131,7 +153,7 @@ TEST_F(UnsavedWorkTest, NothingToLoseAsksNothingAndOpenStartsUnmodified) {
     // A modified design left for an opened one: the opened one is as its file holds it.
     Click(u"chkSyncRTC"_s);
     ASSERT_TRUE(W().IsModified());
-    messages.answers = {IDYES};
+    messages.answers = {IDDONTSAVE};
     files.openAnswers.push_back(Q(opened));
     Trigger(u"ID_Open"_s);
     EXPECT_FALSE(W().IsModified());

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace Qt::StringLiterals;
+
 namespace kvr {
 namespace {
 
@@ -126,6 +128,58 @@ TEST_F(CommSettingsDialogTest, EthernetChoiceWritesTheFavouritesAndTheChosenEntr
     EXPECT_EQ(read->ConnectionType, 1);
     EXPECT_EQ(read->EthernetFavoritesID, 2); // the second entry
     EXPECT_EQ(read->EthernetLocalPort, 1500);
+}
+
+// Typed addresses: characters no address holds never reach the field; a whole that is no
+// address is refused by Add, naming it, and the field keeps it for correction.
+TEST_F(CommSettingsDialogTest, AddressesThatAreNoAddressAreRefusedWhereTyped) {
+    struct Case {
+        const char* typed;
+        const char* shown; // what the field holds
+        bool added;
+    };
+    const Case cases[] = {
+        {"999.1.1", "999.1.1", false},
+        {"10.1.1.256", "10.1.1.256", false},
+        {"10.1.1", "10.1.1", false},
+        {"-plc.lan", "-plc.lan", false},
+        {"10.1 .1.5", "10.1.1.5", true},
+        {"plc_3.lan", "plc3.lan", true},
+        {"192.168.0.10", "192.168.0.10", true},
+        {"line-3.plant", "line-3.plant", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto dialog = Open();
+        ChooseType(dialog.get(), 1);
+        auto* address = Find<QLineEdit>(dialog.get(), "txtFavAddress");
+        QTest::keyClicks(Find<QLineEdit>(dialog.get(), "txtFavName"), QStringLiteral("Line3"));
+        QTest::keyClicks(address, QLatin1String(c.typed));
+        EXPECT_EQ(address->text(), QLatin1String(c.shown));
+        Click(dialog.get(), "cmdFavAdd");
+        auto* problem = Find<QLabel>(dialog.get(), "lblProblem");
+        EXPECT_EQ(Find<QTableWidget>(dialog.get(), "tblFavorites")->rowCount(), c.added ? 1 : 0);
+        if (!c.added) {
+            EXPECT_FALSE(problem->isHidden());
+            EXPECT_TRUE(problem->text().contains(u"address \""_s + QLatin1String(c.shown)))
+                << problem->text().toStdString();
+            EXPECT_EQ(address->text(), QLatin1String(c.shown));
+        }
+    }
+}
+
+TEST_F(CommSettingsDialogTest, ForcedEntryIsShownByNameAndAddress) {
+    test::WriteFile(FavoritesPath(), "KorComGui2 Ethernet Favorites 1\nPress\t10.1.1.5\t20256\n"
+                                     "Oven\toven.lan\t502\n");
+    test::WriteFile(SettingsPath(), "[KorComGui2]\nConnectionType=1\nEthernetFavoritesID=1\n");
+    auto dialog = Open();
+    auto* forced = Find<QLabel>(dialog.get(), "lblForcedFavorite");
+    EXPECT_EQ(forced->text(), u"Forced entry: Press at 10.1.1.5, port 20256"_s);
+    Find<QTableWidget>(dialog.get(), "tblFavorites")->selectRow(1);
+    EXPECT_EQ(forced->text(), u"Forced entry: Oven at oven.lan, port 502"_s);
+    Click(dialog.get(), "cmdFavRemove");
+    Click(dialog.get(), "cmdFavRemove");
+    EXPECT_EQ(forced->text(), u"Forced entry: none selected"_s);
 }
 
 TEST_F(CommSettingsDialogTest, EthernetWithoutAFavouriteIsNotAccepted) {

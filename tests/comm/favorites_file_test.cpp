@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"KorComGui2 Ethernet Favorites 1\nA\th\n", "Line 2"},
                       BadFile{"KorComGui2 Ethernet Favorites 1\nA\th\t1\nB\th\t70000\n", "Line 3"},
                       BadFile{"KorComGui2 Ethernet Favorites 1\nA\th\t0\n", "1 to 65535"},
-                      BadFile{"KorComGui2 Ethernet Favorites 1\n\th\t1\n", "name"}),
+                      BadFile{"KorComGui2 Ethernet Favorites 1\n\th\t1\n", "name"},
+                      BadFile{"KorComGui2 Ethernet Favorites 1\nA\t999.1.1\t1\n", "\"999.1.1\""}),
     [](const auto& tc) { return "case" + std::to_string(tc.index); });
 
 TEST(FavoritesFile, EntryProblems) {

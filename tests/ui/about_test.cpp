@@ -106,11 +106,13 @@ TEST(AboutTest, LinkUnderTheMouseGetsTheHoverFontAndTheWindowRestoresAll) {
         EXPECT_EQ(Link(&window, i)->font(), rest) << i;
 }
 
+// Placed once shown, when its size is final: centred on the screen's available area.
 TEST(AboutTest, StandsCentredOnTheScreen) {
     RecordingLinkOpener links;
     clsAbout about(links);
     frmAbout window(about, u"Vadovava Rozodaze"_s, AppIcon(), FontTable::FromDesktop(), nullptr);
-    const QRect screen = window.screen()->geometry();
+    window.show();
+    const QRect screen = window.screen()->availableGeometry();
     const QPoint expected(screen.left() + (screen.width() - window.frameGeometry().width()) / 2,
                           screen.top() + (screen.height() - window.frameGeometry().height()) / 2);
     EXPECT_EQ(window.frameGeometry().topLeft(), expected);

@@ -77,7 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 QMessageBox::Critical, QMessageBox::Ok, IDOK},
                       FlagsCase{"YesOfYesNoCancel", MB_YESNOCANCEL | MB_ICONQUESTION,
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                QMessageBox::Question, QMessageBox::Yes, IDYES}),
+                                QMessageBox::Question, QMessageBox::Yes, IDYES},
+                      FlagsCase{"SaveOfSaveDontSaveCancel", MB_SAVEDONTSAVECANCEL | MB_ICONQUESTION,
+                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                QMessageBox::Question, QMessageBox::Save, IDSAVE},
+                      FlagsCase{"DontSaveOfSaveDontSaveCancel", MB_SAVEDONTSAVECANCEL,
+                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                QMessageBox::NoIcon, QMessageBox::Discard, IDDONTSAVE}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MessageBoxTest, BoxLargerThanItsOwnerStartsLeftOfAndAboveIt) {
@@ -95,6 +101,36 @@ TEST(MessageBoxTest, BoxLargerThanItsOwnerStartsLeftOfAndAboveIt) {
                             MB_ICONINFORMATION);
     EXPECT_LT(seenPos.x(), ownerRect.left());
     EXPECT_LT(seenPos.y(), ownerRect.top());
+}
+
+TEST(MessageBoxTest, DontSaveIsSaidInPlainWords) {
+    QWidget owner;
+    owner.show();
+    QString discardText;
+    test::WhenModalShows([&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        discardText = box->button(QMessageBox::Discard)->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(QtMessageService().Show(&owner, u"T"_s, u"Save changes?"_s, MB_SAVEDONTSAVECANCEL),
+              IDCANCEL);
+    EXPECT_EQ(discardText, u"Don't Save"_s);
+}
+
+// A short text under a long title: the box is wide enough for the whole title.
+TEST(MessageBoxTest, LongTitleIsNotCutOff) {
+    QWidget owner;
+    owner.show();
+    const QString title = u"KorVadovava Rozodaze - A rather long design name for Line 3.ZDC"_s;
+    int width = 0;
+    int titleWidth = 0;
+    test::WhenModalShows([&](QWidget* modal) {
+        width = modal->width();
+        titleWidth = QFontMetrics(modal->font()).horizontalAdvance(title);
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    QtMessageService().Show(&owner, title, u"Done."_s, MB_OK);
+    EXPECT_GT(width, titleWidth);
 }
 
 TEST(MessageBoxTest, ClosedWithoutAButtonAnswersCancel) {

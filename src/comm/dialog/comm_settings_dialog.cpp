@@ -4,6 +4,7 @@
 #include "comm/comm_settings_location.h"
 #include "dlfile/file_io.h"
 #include "profile_writer.h"
+#include "ui/window_fit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -129,7 +133,11 @@ void CommSettingsDialog::BuildControls() {
     txtFavName_->setPlaceholderText(QStringLiteral("Name"));
     txtFavAddress_ = new QLineEdit(fraEthernet_);
     txtFavAddress_->setObjectName(QStringLiteral("txtFavAddress"));
-    txtFavAddress_->setPlaceholderText(QStringLiteral("Address"));
+    txtFavAddress_->setPlaceholderText(QStringLiteral("IPv4 address or host name"));
+    txtFavAddress_->setAccessibleName(QStringLiteral("Address"));
+    // Only what an address can hold is typed; the whole is checked by Add.
+    txtFavAddress_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[A-Za-z0-9.-]{0,253}")), txtFavAddress_));
     spnFavPort_ = MakeSpin(fraEthernet_, "spnFavPort", 1, 65535);
     spnFavPort_->setValue(20256);
     cmdFavAdd_ = new QPushButton(QStringLiteral("Add"), fraEthernet_);
@@ -149,8 +157,15 @@ void CommSettingsDialog::BuildControls() {
     newFavorite->addWidget(spnFavPort_, 1);
     newFavorite->addWidget(cmdFavAdd_);
     newFavorite->addWidget(cmdFavRemove_);
+    lblForcedFavorite_ = new QLabel(fraEthernet_);
+    lblForcedFavorite_->setObjectName(QStringLiteral("lblForcedFavorite"));
+    lblForcedFavorite_->setWordWrap(true);
+    lblForcedFavorite_->setTextFormat(Qt::PlainText);
+    connect(tblFavorites_, &QTableWidget::itemSelectionChanged, this,
+            [this] { ShowForcedFavorite(); });
     auto* ethernetLayout = new QVBoxLayout(fraEthernet_);
     ethernetLayout->addWidget(tblFavorites_, 1);
+    ethernetLayout->addWidget(lblForcedFavorite_);
     ethernetLayout->addLayout(newFavorite);
 
     auto* fraGeneral = new QGroupBox(QStringLiteral("Connection"), this);
@@ -172,15 +187,23 @@ void CommSettingsDialog::BuildControls() {
 
     auto* typeForm = new QFormLayout;
     typeForm->addRow(QStringLiteral("Connection type:"), cboConnectionType_);
+    // Everything but OK and Cancel scrolls on a screen too small for it; the buttons stay.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("commContent"));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(lblProblem_);
+    contentLayout->addLayout(typeForm);
+    contentLayout->addWidget(lblFamilyNote);
+    contentLayout->addWidget(fraSerial_);
+    contentLayout->addWidget(fraEthernet_, 1);
+    contentLayout->addWidget(fraGeneral);
+    auto* scroll = new WholeContentScrollArea(this);
+    scroll->setObjectName(QStringLiteral("commScroll"));
+    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblProblem_);
-    layout->addLayout(typeForm);
-    layout->addWidget(lblFamilyNote);
-    layout->addWidget(fraSerial_);
-    layout->addWidget(fraEthernet_, 1);
-    layout->addWidget(fraGeneral);
+    layout->addWidget(scroll, 1);
     layout->addWidget(buttons);
-    resize(520, 560);
 }
 
 QString CommSettingsDialog::FamilyNote() const {
@@ -259,6 +282,20 @@ void CommSettingsDialog::UpdateEnabling() {
     spnLocalPort_->setEnabled(type != kSerial);
 }
 
+void CommSettingsDialog::ShowForcedFavorite() {
+    const int row = tblFavorites_->currentRow();
+    if (row < 0 || row >= static_cast<int>(favorites_.size()) ||
+        tblFavorites_->selectedItems().isEmpty()) {
+        lblForcedFavorite_->setText(QStringLiteral("Forced entry: none selected"));
+        return;
+    }
+    const Favorite& f = favorites_[static_cast<std::size_t>(row)];
+    lblForcedFavorite_->setText(
+        QStringLiteral("Forced entry: %1 at %2, port %3")
+            .arg(QString::fromStdString(f.name), QString::fromStdString(f.address))
+            .arg(f.port));
+}
+
 void CommSettingsDialog::FillFavoritesTable() {
     tblFavorites_->setRowCount(0);
     for (const Favorite& f : favorites_) {
@@ -268,6 +305,7 @@ void CommSettingsDialog::FillFavoritesTable() {
         tblFavorites_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(f.address)));
         tblFavorites_->setItem(row, 2, new QTableWidgetItem(QString::number(f.port)));
     }
+    ShowForcedFavorite();
 }
 
 void CommSettingsDialog::AddFavorite() {
@@ -276,6 +314,10 @@ void CommSettingsDialog::AddFavorite() {
                       static_cast<std::uint16_t>(spnFavPort_->value())};
     if (const auto problem = FavoriteProblem(favorite)) {
         ShowProblem(QString::fromStdString(*problem));
+        // The field at fault takes the keyboard, so that the user corrects it there.
+        QLineEdit* field = favorite.name.empty() ? txtFavName_ : txtFavAddress_;
+        field->setFocus();
+        field->selectAll();
         return;
     }
     lblProblem_->hide();
@@ -333,6 +375,16 @@ bool CommSettingsDialog::WriteSettings() {
         return true;
     ShowProblem(error);
     return false;
+}
+
+void CommSettingsDialog::showEvent(QShowEvent* event) {
+    // Sized once the style's fonts apply: everything whole, never smaller than the usual
+    // size, as far as the screen has room; the content scrolls on a smaller one.
+    QDialog::showEvent(event);
+    if (sized_)
+        return;
+    sized_ = true;
+    FitWindowToContent(*this, QSize(520, 560));
 }
 
 void CommSettingsDialog::accept() {

@@ -33,6 +33,9 @@ public:
 public Q_SLOTS:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void LoadSettings();
@@ -41,6 +44,8 @@ private:
     CommSettings ChosenSettings() const;
     void UpdateEnabling();
     void FillFavoritesTable();
+    // Names the entry an Ethernet connection forces: the selected one.
+    void ShowForcedFavorite();
     void AddFavorite();
     void RemoveFavorite();
     bool WriteFavorites();
@@ -52,6 +57,7 @@ private:
     CommSettings loaded_;
     std::vector<Favorite> favorites_;
     bool favoritesChanged_ = false;
+    bool sized_ = false;
 
     QLabel* lblProblem_ = nullptr;
     QComboBox* cboConnectionType_ = nullptr;
@@ -63,6 +69,7 @@ private:
     QSpinBox* spnRetries_ = nullptr;
     QGroupBox* fraEthernet_ = nullptr;
     QTableWidget* tblFavorites_ = nullptr;
+    QLabel* lblForcedFavorite_ = nullptr;
     QLineEdit* txtFavName_ = nullptr;
     QLineEdit* txtFavAddress_ = nullptr;
     QSpinBox* spnFavPort_ = nullptr;

@@ -21,14 +21,73 @@ bool HasBreak(const std::string& s) {
     return s.find_first_of("\t\r\n") != std::string::npos;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetterOrDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::vector<std::string> SplitDots(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot - start));
+        if (dot == std::string::npos)
+            return parts;
+        start = dot + 1;
+    }
+}
+
+// Four decimal numbers 0 to 255 separated by dots.
+bool IsIpv4Address(const std::string& text) {
+    const auto parts = SplitDots(text);
+    if (parts.size() != 4)
+        return false;
+    for (const std::string& part : parts) {
+        unsigned value = 0;
+        const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || part.size() > 3 || ec != std::errc{} ||
+            ptr != part.data() + part.size() || value > 255)
+            return false;
+    }
+    return true;
+}
+
+// Labels of letters, digits and hyphens, 1 to 63 long, neither starting nor ending with a
+// hyphen; the whole at most 253 characters.
+bool IsHostName(const std::string& text) {
+    if (text.empty() || text.size() > 253)
+        return false;
+    for (const std::string& label : SplitDots(text)) {
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label)
+            if (!IsLetterOrDigit(c) && c != '-')
+                return false;
+    }
+    return true;
+}
+
+bool IsUsableAddress(const std::string& text) {
+    // Digits and dots alone can only mean an IPv4 address: "999.1.1" is no host name.
+    const bool numeric = text.find_first_not_of("0123456789.") == std::string::npos;
+    return numeric ? IsIpv4Address(text) : IsHostName(text);
+}
+
 } // namespace
 
 std::optional<std::string> FavoriteProblem(const Favorite& favorite) {
     if (favorite.name.empty() || HasBreak(favorite.name))
         return "A favourite needs a name without tabs or line breaks.";
-    if (favorite.address.empty() || HasBreak(favorite.address) ||
-        favorite.address.find(' ') != std::string::npos)
-        return "The address of \"" + favorite.name + "\" is empty or holds spaces.";
+    if (favorite.address.empty())
+        return "The address of \"" + favorite.name + "\" is empty.";
+    if (!IsUsableAddress(favorite.address))
+        return "The address \"" + favorite.address + "\" of \"" + favorite.name +
+               "\" is neither an IPv4 address (four numbers 0 to 255, such as 192.168.0.10) "
+               "nor a host name.";
     if (favorite.port == 0)
         return "The port of \"" + favorite.name + "\" must be 1 to 65535.";
     return std::nullopt;
