@@ -14,11 +14,16 @@ std::vector<CommandInput> DesignInputFiles(const clsProject& project,
         if (!path.empty() && !nameOnly)
             inputs.push_back({path, role});
     };
+    // A relative name is the file of that name in the design's folder.
+    const auto named = [&](const std::string& name, const char* role, bool nameOnly) {
+        if (!name.empty())
+            add(project.InputPath(name), role, nameOnly);
+    };
     const clsProject::NamesOnly& stored = project.NameOnly;
-    add(project.AppFileName, "the application file", stored.app);
-    add(project.OsFileName, "the O/S file", stored.os);
-    add(project.BootFileName, "the BOOT file", stored.boot);
-    add(project.FpgaFileName, "the Binary Library file", stored.fpga);
+    named(project.AppFileName, "the application file", stored.app);
+    named(project.OsFileName, "the O/S file", stored.os);
+    named(project.BootFileName, "the BOOT file", stored.boot);
+    named(project.FpgaFileName, "the Binary Library file", stored.fpga);
     const MiscFileNames misc =
         FindMiscFileNames(project.PlcType(), programDir, project.FontsFileName);
     const std::filesystem::path folder = programDir / MiscFolderOf(project.PlcType()).folder;
@@ -26,7 +31,7 @@ std::vector<CommandInput> DesignInputFiles(const clsProject& project,
     if (IsEnhancedFamily(project.PlcType()) && !misc.fonts.empty())
         add(folder / misc.fonts, "the fonts file", stored.fonts);
     else
-        add(misc.fonts, "the fonts file", stored.fonts);
+        named(misc.fonts, "the fonts file", stored.fonts);
     if (!misc.zpt.empty())
         add(folder / misc.zpt, "the ZPT file");
     if (!misc.zil.empty())
