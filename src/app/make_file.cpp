@@ -8,9 +8,45 @@
 
 #include <QComboBox>
 
+#include <array>
+#include <filesystem>
+#include <system_error>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
+
+namespace {
+
+constexpr std::array kSlotNames = {&clsProject::AppFileName, &clsProject::OsFileName,
+                                   &clsProject::BootFileName, &clsProject::FpgaFileName,
+                                   &clsProject::FontsFileName};
+using SlotNames = std::array<std::string, kSlotNames.size()>;
+
+// A relative name starts at the folder of the file that stores it. Made into another
+// folder, the design's relative names are written in full so that they still name the same
+// files; the names as they were are returned, to be put back should the make not happen.
+SlotNames StoreNamesFor(clsProject& project, const std::filesystem::path& folder) {
+    SlotNames before;
+    for (std::size_t i = 0; i < kSlotNames.size(); ++i)
+        before[i] = project.*kSlotNames[i];
+    std::error_code ec;
+    if (project.NamesFolder.empty() || std::filesystem::equivalent(project.NamesFolder, folder, ec))
+        return before;
+    for (auto name : kSlotNames) {
+        std::string& text = project.*name;
+        if (!text.empty() && std::filesystem::path(text).is_relative())
+            text = project.InputPath(text).string();
+    }
+    return before;
+}
+
+void PutNamesBack(clsProject& project, const SlotNames& names) {
+    for (std::size_t i = 0; i < kSlotNames.size(); ++i)
+        project.*kSlotNames[i] = names[i];
+}
+
+} // namespace
 
 MakeOutcome frmMain::MakeFile(bool saveAsForced) {
     if (!CheckResetRequirement(*project_)) {
@@ -50,6 +86,7 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
     // The family's fixed files the make takes, looked up as the make does.
     const std::string missing =
         MissingMiscNote(FindMiscFilesOfMake(*project_, services_.dataFolders));
+    const SlotNames namesBefore = StoreNamesFor(*project_, designFolder_.toStdString());
     // Written whole to a temporary file and renamed over the target: a failure leaves
     // any earlier file as it was.
     Result<MadeFile> made = MakeError(ErrorCode::Cancelled, {});
@@ -59,6 +96,8 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
                         made = Work().Make(*project_, services_.dataFolders, target.toStdString(),
                                            progress);
                     });
+    if (!made)
+        PutNamesBack(*project_, namesBefore);
     if (!made && made.error().code == ErrorCode::Cancelled) {
         // Nothing was written: the design keeps the name it had.
         designFileName_ = previousName;
@@ -79,6 +118,11 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
     // The design shows what went into the file: its header, and the fonts name the
     // program folder gave.
     KeepResolved(*project_, made->resolved);
+    bool namesWritten = false;
+    for (std::size_t i = 0; i < kSlotNames.size(); ++i)
+        namesWritten = namesWritten || project_.get()->*kSlotNames[i] != namesBefore[i];
+    if (namesWritten)
+        ShowProject(); // the slots show the names the file holds
     WriteFileComment(target);
     modified_ = false;
     UpdateCommandState();

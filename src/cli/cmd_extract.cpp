@@ -107,7 +107,8 @@ ExtractedNames(const std::map<StreamSectionId, std::string>& sectionFiles) {
 
 } // namespace
 
-int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std::ostream& err) {
+int RunExtract(const fs::path& file, const fs::path& dir, bool asJson, std::ostream& out,
+               std::ostream& err) {
     auto opened = OpenForInspection(file);
     if (!opened)
         return Fail(err, "extract", opened.error().message);
@@ -154,6 +155,17 @@ int RunExtract(const fs::path& file, const fs::path& dir, std::ostream& out, std
 
     if (auto placed = MoveIntoPlace(scratch.path(), target, names); !placed)
         return Fail(err, "extract", placed.error().message);
+    if (asJson) {
+        nlohmann::ordered_json doc;
+        doc["file"] = JsonSafeText(file.string());
+        doc["folder"] = JsonSafeText(target.string());
+        nlohmann::ordered_json paths = nlohmann::ordered_json::array();
+        for (const std::string& name : names)
+            paths.push_back(JsonSafeText((target / name).string()));
+        doc["files"] = paths;
+        out << doc.dump(2) << '\n';
+        return kExitOk;
+    }
     out << "extracted " << names.size() - 1 << " sections and design.json into "
         << VisibleText(target.string()) << '\n';
     return kExitOk;

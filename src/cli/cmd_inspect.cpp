@@ -25,18 +25,19 @@ namespace {
 
 // Field paths and values of a report in its own order; sections by name, with their
 // length and hash (where a section starts follows from the ones before it).
-void Flatten(const ordered_json& v, const std::string& path,
-             std::vector<std::pair<std::string, std::string>>& fields) {
+using Fields = std::vector<std::pair<std::string, ordered_json>>;
+
+void Flatten(const ordered_json& v, const std::string& path, Fields& fields) {
     if (v.is_object()) {
         for (const auto& item : v.items())
             Flatten(item.value(), path + "." + item.key(), fields);
     } else {
-        fields.emplace_back(path, v.dump());
+        fields.emplace_back(path, v);
     }
 }
 
-std::vector<std::pair<std::string, std::string>> ComparableFields(const ordered_json& report) {
-    std::vector<std::pair<std::string, std::string>> fields;
+Fields ComparableFields(const ordered_json& report) {
+    Fields fields;
     for (const auto& item : report.items()) {
         const std::string& key = item.key();
         if (key == "file" || key == "fileSize")
@@ -44,8 +45,8 @@ std::vector<std::pair<std::string, std::string>> ComparableFields(const ordered_
         if (key == "sections") {
             for (const auto& s : item.value()) {
                 const std::string name = "sections." + s["name"].get<std::string>();
-                fields.emplace_back(name + ".length", s["length"].dump());
-                fields.emplace_back(name + ".sha256", s["sha256"].dump());
+                fields.emplace_back(name + ".length", s["length"]);
+                fields.emplace_back(name + ".sha256", s["sha256"]);
             }
             continue;
         }
@@ -54,18 +55,44 @@ std::vector<std::pair<std::string, std::string>> ComparableFields(const ordered_
     return fields;
 }
 
+// The entry of a file that could not be used, in the array of several files' answers:
+// the file, for verify its "ok" (false), and why.
+ordered_json UnusableFileJson(const fs::path& file, const std::string& message,
+                              bool withOk = false) {
+    ordered_json j;
+    j["file"] = JsonSafeText(file.string());
+    if (withOk)
+        j["ok"] = false;
+    j["error"] = JsonSafeText(message);
+    return j;
+}
+
 } // namespace
 
-int RunInfo(const fs::path& file, bool asJson, std::ostream& out, std::ostream& err) {
-    auto opened = OpenForReport(file);
-    if (!opened)
-        return Fail(err, "info", opened.error().message);
-    const ordered_json report = DescribeFile(*opened, file.string());
-    if (asJson)
-        out << report.dump(2) << '\n';
-    else
-        out << DescribeAsText(report);
-    return kExitOk;
+int RunInfo(const std::vector<fs::path>& files, bool asJson, std::ostream& out, std::ostream& err) {
+    // One answer per file: a file that cannot be read is said on err and the others go on.
+    int code = kExitOk;
+    ordered_json reports = ordered_json::array();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path& file = files[i];
+        auto opened = OpenForReport(file);
+        if (!opened) {
+            code = WorstExitCode(code, Fail(err, "info", opened.error().message));
+            if (files.size() > 1)
+                reports.push_back(UnusableFileJson(file, opened.error().message));
+            continue;
+        }
+        const ordered_json report = DescribeFile(*opened, file.string());
+        if (asJson)
+            reports.push_back(report);
+        else
+            out << (i > 0 ? "\n" : "") << DescribeAsText(report);
+    }
+    if (asJson && files.size() > 1)
+        out << reports.dump(2) << '\n';
+    else if (asJson && !reports.empty())
+        out << reports.front().dump(2) << '\n';
+    return code;
 }
 
 namespace {
@@ -79,20 +106,25 @@ struct SignatureReport {
     std::string reason;
 };
 
-// Reads the keys and the signature and checks the file's bytes. An unusable key file, or a
-// signature file that cannot be read, is bad input (nullopt and the error set).
-std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error& error) {
+// The keys every file is checked against; an unusable key file is bad input for them all.
+Result<std::vector<signing::PublicKey>> LoadPublicKeys(const std::vector<fs::path>& paths) {
     std::vector<signing::PublicKey> keys;
-    for (const fs::path& path : args.publicKeys) {
+    for (const fs::path& path : paths) {
         auto key = LoadPublicKey(path);
-        if (!key) {
-            error = key.error();
-            return std::nullopt;
-        }
+        if (!key)
+            return key.error();
         keys.push_back(*key);
     }
+    return keys;
+}
+
+// Reads the signature and checks the file's bytes. A signature file or a file that cannot
+// be read is bad input (nullopt and the error set).
+std::optional<SignatureReport> CheckFileSignature(const fs::path& file, const VerifyArgs& args,
+                                                  const std::vector<signing::PublicKey>& keys,
+                                                  Error& error) {
     SignatureReport report;
-    report.signatureFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
+    report.signatureFile = args.signature.value_or(fs::path(file.string() + ".minisig"));
     auto text = ReadSmallTextFile(report.signatureFile);
     if (!text && text.error().code == ErrorCode::NotFound) {
         report.outcome = "none";
@@ -111,7 +143,7 @@ std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error&
         report.reason = signature.error().message;
         return report;
     }
-    auto bytes = ReadWholeFile(args.file);
+    auto bytes = ReadWholeFile(file);
     if (!bytes) {
         error = bytes.error();
         return std::nullopt;
@@ -136,11 +168,11 @@ std::optional<SignatureReport> CheckFileSignature(const VerifyArgs& args, Error&
     return report;
 }
 
-ordered_json VerifyJson(const VerifyArgs& args, const ContentsCheck& contents,
+ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
                         const std::optional<SignatureReport>& signature, bool ok) {
     ordered_json doc;
     // Paths, names and messages may hold any bytes; JsonSafeText keeps the document valid.
-    doc["file"] = JsonSafeText(args.file.string());
+    doc["file"] = JsonSafeText(file.string());
     doc["ok"] = ok;
     ordered_json c;
     c["ok"] = contents.ok;
@@ -166,29 +198,36 @@ ordered_json VerifyJson(const VerifyArgs& args, const ContentsCheck& contents,
 
 } // namespace
 
-int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
-    const fs::path& file = args.file;
+namespace {
+
+// One file's answer: its lines on out and err, or its object added to answers.
+int VerifyOne(const fs::path& file, const VerifyArgs& args,
+              const std::vector<signing::PublicKey>& keys, bool many, ordered_json& answers,
+              std::ostream& out, std::ostream& err) {
+    const auto unusable = [&](const std::string& message) {
+        if (args.json && many)
+            answers.push_back(UnusableFileJson(file, message, true));
+        return Fail(err, "verify", message);
+    };
     std::error_code ec;
     if (!fs::exists(file, ec))
-        return Fail(err, "verify", ShortVisibleText(file.string()) + ": file not found");
+        return unusable(ShortVisibleText(file.string()) + ": file not found");
     // Something other than a file is bad input, not a file that fails the check.
     if (!fs::is_regular_file(file, ec))
-        return Fail(err, "verify", ShortVisibleText(file.string()) + ": not a file");
-    if (args.signature && args.publicKeys.empty())
-        return Fail(err, "verify", "--sig needs at least one --pubkey to check it against");
+        return unusable(ShortVisibleText(file.string()) + ": not a file");
 
     std::optional<SignatureReport> signature;
     if (!args.publicKeys.empty()) {
         Error error{ErrorCode::BadInput, {}};
-        signature = CheckFileSignature(args, error);
+        signature = CheckFileSignature(file, args, keys, error);
         if (!signature)
-            return Fail(err, "verify", error.message);
+            return unusable(error.message);
     }
     const ContentsCheck contents = CheckContents(file);
     const bool ok = contents.ok && (!signature || signature->outcome == "good");
 
     if (args.json) {
-        out << VerifyJson(args, contents, signature, ok).dump(2) << '\n';
+        answers.push_back(VerifyJson(file, contents, signature, ok));
         return ok ? kExitOk : kExitNo;
     }
     // Each answer is one line, whatever the path, the note or the comments hold.
@@ -217,27 +256,66 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
     return ok ? kExitOk : kExitNo;
 }
 
-int RunDiff(const fs::path& a, const fs::path& b, std::ostream& out, std::ostream& err) {
+} // namespace
+
+int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.signature && args.publicKeys.empty())
+        return Fail(err, "verify", "--sig needs at least one --pubkey to check it against");
+    if (args.signature && args.files.size() > 1)
+        return Fail(err, "verify",
+                    "--sig names the signature of one file; with several files leave it out "
+                    "(each FILE.ZDC.minisig is checked)");
+    auto keys = LoadPublicKeys(args.publicKeys);
+    if (!keys)
+        return Fail(err, "verify", keys.error().message);
+
+    const bool many = args.files.size() > 1;
+    int code = kExitOk;
+    ordered_json answers = ordered_json::array();
+    for (const fs::path& file : args.files)
+        code = WorstExitCode(code, VerifyOne(file, args, *keys, many, answers, out, err));
+    if (args.json && many)
+        out << answers.dump(2) << '\n';
+    else if (args.json && !answers.empty())
+        out << answers.front().dump(2) << '\n';
+    return code;
+}
+
+int RunDiff(const fs::path& a, const fs::path& b, bool asJson, std::ostream& out,
+            std::ostream& err) {
     auto openedA = OpenForInspection(a);
     if (!openedA)
         return Fail(err, "diff", openedA.error().message);
     auto openedB = OpenForInspection(b);
     if (!openedB)
         return Fail(err, "diff", openedB.error().message);
-    const auto fieldsA = ComparableFields(DescribeFile(*openedA, a.string()));
-    const auto fieldsB = ComparableFields(DescribeFile(*openedB, b.string()));
-    std::map<std::string, std::string> lookupB(fieldsB.begin(), fieldsB.end());
-    int differences = 0;
+    const Fields fieldsA = ComparableFields(DescribeFile(*openedA, a.string()));
+    const Fields fieldsB = ComparableFields(DescribeFile(*openedB, b.string()));
+    std::map<std::string, ordered_json> lookupB(fieldsB.begin(), fieldsB.end());
+    ordered_json differences = ordered_json::array();
     for (const auto& [path, valueA] : fieldsA) {
         const auto it = lookupB.find(path);
-        const std::string valueB = it == lookupB.end() ? "(none)" : it->second;
+        const ordered_json valueB = it == lookupB.end() ? ordered_json() : it->second;
         if (valueA == valueB)
             continue;
+        if (asJson) {
+            differences.push_back({{"field", path}, {"a", valueA}, {"b", valueB}});
+            continue;
+        }
         // The values are JSON, but JSON keeps C1 controls as they are.
-        out << VisibleText(path + ": A " + valueA + ", B " + valueB) << '\n';
-        ++differences;
+        const std::string shownB = it == lookupB.end() ? "(none)" : valueB.dump();
+        out << VisibleText(path + ": A " + valueA.dump() + ", B " + shownB) << '\n';
+        differences.push_back(path);
     }
-    return differences == 0 ? kExitOk : kExitNo;
+    if (asJson) {
+        ordered_json doc;
+        doc["a"] = JsonSafeText(a.string());
+        doc["b"] = JsonSafeText(b.string());
+        doc["same"] = differences.empty();
+        doc["differences"] = differences;
+        out << doc.dump(2) << '\n';
+    }
+    return differences.empty() ? kExitOk : kExitNo;
 }
 
 } // namespace kvr::cli

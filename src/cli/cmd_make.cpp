@@ -6,12 +6,35 @@
 #include "design_json.h"
 #include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
+#include "dlfile/file_io.h"
+#include "file_report.h"
+#include "sha256.h"
 
 #include <algorithm>
 
 namespace kvr::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The made file: its path, size, SHA-256 and content ID, read back as zdc info reads it.
+Result<nlohmann::ordered_json> MadeFileJson(const fs::path& file) {
+    auto opened = OpenForReport(file);
+    if (!opened)
+        return opened.error();
+    auto bytes = ReadWholeFile(file);
+    if (!bytes)
+        return bytes.error();
+    nlohmann::ordered_json j;
+    j["file"] = JsonSafeText(file.string());
+    j["fileSize"] = opened->fileSize;
+    j["sha256"] = Sha256Hex(*bytes);
+    j["contentId"] = opened->contentId;
+    return j;
+}
+
+} // namespace
 
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     std::error_code ec;
@@ -41,7 +64,17 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
         return Fail(err, "make", made.error().message);
     if (!missing.empty())
         err << "zdc make: warning: " << VisibleText(args.output.string()) << " was "
-            << VisibleText(missing) << "\n";
+            << VisibleText(missing)
+            << "
+               ";
+            if (args.json) {
+            // What zdc info would say of the file, so that the two always agree.
+            auto report = MadeFileJson(args.output);
+            if (!report)
+                return Fail(err, "make", report.error().message);
+            out << report->dump(2) << '
+'; return kExitOk;
+        }
     out << "made " << VisibleText(args.output.string()) << " (" << fs::file_size(args.output, ec)
         << " bytes, inner stream " << made->streamLength << " bytes)\n";
     return kExitOk;

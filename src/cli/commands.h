@@ -17,6 +17,7 @@ struct MakeArgs {
     std::filesystem::path design;
     std::filesystem::path output;
     std::optional<std::filesystem::path> programDir; // the only folder; default: data folders
+    bool json = false; // the made file as a JSON object (docs/json.md)
 };
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err);
 
@@ -53,19 +54,28 @@ struct SignArgs {
 };
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err);
 
+// Each of several files gets its own answer; the exit code is the worst of them (2 over 1
+// over 0). With json, one object for one file, an array for more (docs/json.md).
 struct VerifyArgs {
-    std::filesystem::path file;
+    std::vector<std::filesystem::path> files;
     std::vector<std::filesystem::path> publicKeys; // none: the contents alone
     std::optional<std::filesystem::path> signature;
     bool json = false;
 };
 int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err);
 
-int RunInfo(const std::filesystem::path& file, bool asJson, std::ostream& out, std::ostream& err);
-int RunDiff(const std::filesystem::path& a, const std::filesystem::path& b, std::ostream& out,
+int RunInfo(const std::vector<std::filesystem::path>& files, bool asJson, std::ostream& out,
             std::ostream& err);
-int RunExtract(const std::filesystem::path& file, const std::filesystem::path& dir,
+int RunDiff(const std::filesystem::path& a, const std::filesystem::path& b, bool asJson,
+            std::ostream& out, std::ostream& err);
+int RunExtract(const std::filesystem::path& file, const std::filesystem::path& dir, bool asJson,
                std::ostream& out, std::ostream& err);
+
+// The exit code of several answers: the worst of them (bad input over no over yes), which
+// the codes' order gives.
+inline int WorstExitCode(int a, int b) {
+    return a > b ? a : b;
+}
 
 struct PackArgs {
     std::filesystem::path input;

@@ -97,7 +97,7 @@ Result<std::int64_t> GetInt(const json& v, const std::string& key, std::int64_t 
     return n;
 }
 
-// Relative paths start at the design file's folder; the header keeps the full path.
+// Relative paths start at the design file's folder.
 std::string ResolvePath(const std::string& text, const fs::path& designDir) {
     fs::path p(text);
     if (p.is_relative())
@@ -407,11 +407,13 @@ Result<void> ParseFiles(const json& v, const fs::path& designDir, const Embedded
             project.*slot.name = *text;
             continue;
         }
+        // Read from the design's folder, stored as written: the same design made in
+        // another folder gives the same file.
         const std::string path = ResolvePath(*text, designDir);
         std::error_code ec;
         if (!fs::is_regular_file(path, ec))
             return KeyError(k, path + ": file not found");
-        project.*slot.name = path;
+        project.*slot.name = *text;
     }
     return {};
 }
@@ -511,6 +513,7 @@ Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir,
 
     clsProject project;
     project.SetPlcType(kDefaultFamily);
+    project.NamesFolder = designDir;
     if (doc.contains("family")) {
         auto family = ParseFamily(doc.at("family"));
         if (!family)

@@ -13,7 +13,8 @@
 namespace kvr::cli {
 
 // Reads a design file into a new design and checks it against the designer's rules.
-// Relative paths are taken from the design file's folder and stored in full.
+// Relative paths are read from the design file's folder; the names of input files are
+// stored as the design file writes them, that folder becoming the design's NamesFolder.
 // InvalidArgument, with a message that names the key, for unknown keys, wrong types,
 // values out of range, inputs that cannot be read and designs the designer would refuse.
 // filesRead, when given, hears of every other file the design file made it read.

@@ -69,6 +69,10 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "the header")
         ->needs(unitsOpt);
     makeCmd->add_flag("--quiet", quiet, "No progress line")->needs(unitsOpt);
+    makeCmd
+        ->add_flag("--json", make.json,
+                   "Print the made file's path, size, SHA-256 and content ID as JSON")
+        ->excludes(unitsOpt);
     addPassphraseOptions(makeCmd, units.passphrase);
     makeCmd->footer(
         "With --units: UNITS.csv has a header line, then rows such as \"Press-01,305419896\" "
@@ -81,17 +85,18 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "(new or empty) appears complete or not at all. Slices made with --rows merge by "
         "concatenating their manifests' \"files\" entries.");
 
-    std::string infoFile;
+    std::vector<std::filesystem::path> infoFiles;
     bool infoJson = false;
-    auto* infoCmd = app.add_subcommand("info", "Show everything a .ZDC file holds");
-    infoCmd->add_option("file", infoFile, ".ZDC file")->required();
-    infoCmd->add_flag("--json", infoJson, "Print JSON (keys documented in docs/zdc.md)");
+    auto* infoCmd = app.add_subcommand("info", "Show everything each .ZDC file holds");
+    infoCmd->add_option("file", infoFiles, ".ZDC files")->required();
+    infoCmd->add_flag("--json", infoJson,
+                      "Print JSON: one object, or an array for several files (docs/json.md)");
 
     VerifyArgs verify;
     auto* verifyCmd = app.add_subcommand(
         "verify", "Exit 0 when the file unpacks, its header checksum holds and it decodes; "
                   "with --pubkey also when a good signature by one of the keys covers it");
-    verifyCmd->add_option("file", verify.file, ".ZDC file")->required();
+    verifyCmd->add_option("file", verify.files, ".ZDC files, each answered")->required();
     verifyCmd->add_option("-p,--pubkey", verify.publicKeys,
                           "minisign public key; give it again for each key that may have "
                           "signed (key rotation)");
@@ -99,23 +104,29 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "-x,--sig", [&verify](const std::string& v) { verify.signature = v; },
         "Signature file (default: FILE.ZDC.minisig)");
     verifyCmd->add_flag("--json", verify.json,
-                        "Print one JSON object (keys documented in docs/zdc.md)");
+                        "Print JSON: one object, or an array for several files (docs/json.md)");
     verifyCmd->footer("Signature outcomes: good signature (by which key, with the trusted "
                       "comment), no signature, signature by an unknown key, bad signature. "
                       "Exit 0 only when the contents hold and, with keys, the signature is "
-                      "good; 1 otherwise; 2 for unusable key files or bad usage.");
+                      "good; 1 otherwise; 2 for unusable key files or bad usage. With "
+                      "several files the worst answer decides: 2 when any file is unusable, "
+                      "else 1 when any says no.");
 
     std::string extractFile, extractDir;
+    bool extractJson = false;
     auto* extractCmd = app.add_subcommand(
         "extract", "Write each section and a design.json that makes the same inner stream");
     extractCmd->add_option("file", extractFile, ".ZDC file")->required();
     extractCmd->add_option("-d,--dir", extractDir, "Folder to write into")->required();
+    extractCmd->add_flag("--json", extractJson, "Print the folder and the files written as JSON");
 
     std::string diffA, diffB;
+    bool diffJson = false;
     auto* diffCmd = app.add_subcommand("diff", "Show what differs between two .ZDC files; "
                                                "exit 1 when they differ");
     diffCmd->add_option("a", diffA, "First .ZDC file")->required();
     diffCmd->add_option("b", diffB, "Second .ZDC file")->required();
+    diffCmd->add_flag("--json", diffJson, "Print the differing fields as JSON");
 
     PackArgs pack, unpack;
     auto addPackOptions = [](CLI::App* cmd, PackArgs& args) {
@@ -210,13 +221,13 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         if (signCmd->parsed())
             return RunSign(sign, out, err);
         if (infoCmd->parsed())
-            return RunInfo(infoFile, infoJson, out, err);
+            return RunInfo(infoFiles, infoJson, out, err);
         if (verifyCmd->parsed())
             return RunVerify(verify, out, err);
         if (extractCmd->parsed())
-            return RunExtract(extractFile, extractDir, out, err);
+            return RunExtract(extractFile, extractDir, extractJson, out, err);
         if (diffCmd->parsed())
-            return RunDiff(diffA, diffB, out, err);
+            return RunDiff(diffA, diffB, diffJson, out, err);
         if (app.get_subcommand("pack")->parsed())
             return RunPack(pack, out, err);
         return RunUnpack(unpack, out, err);

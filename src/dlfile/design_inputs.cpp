@@ -31,21 +31,22 @@ std::vector<CommandInput> DesignInputFiles(const clsProject& project,
         if (!path.empty() && !nameOnly)
             inputs.push_back({path, role});
     };
+    // A relative name is the file of that name in the design's folder.
+    const auto named = [&](const std::string& name, const char* role, bool nameOnly) {
+        if (!name.empty())
+            add(project.InputPath(name), role, nameOnly);
+    };
     const clsProject::NamesOnly& stored = project.NameOnly;
-    add(project.AppFileName, "the application file", stored.app);
-    add(project.OsFileName, "the O/S file", stored.os);
-    add(project.BootFileName, "the BOOT file", stored.boot);
-    add(project.FpgaFileName, "the Binary Library file", stored.fpga);
+    named(project.AppFileName, "the application file", stored.app);
+    named(project.OsFileName, "the O/S file", stored.os);
+    named(project.BootFileName, "the BOOT file", stored.boot);
+    named(project.FpgaFileName, "the Binary Library file", stored.fpga);
     const MiscFiles misc = FindMiscFiles(project.PlcType(), dataFolders, project.FontsFileName);
     // A stored fonts name: neither it nor the folder's fonts file is read.
     if (IsEnhancedFamily(project.PlcType()) && !misc.names.fonts.empty())
         add(misc.folder / misc.names.fonts, "the fonts file", stored.fonts);
     else
-        add(misc.names.fonts, "the fonts file", stored.fonts);
-    if (!misc.names.zpt.empty())
-        add(misc.folder / misc.names.zpt, "the ZPT file");
-    if (!misc.names.zil.empty())
-        add(misc.folder / misc.names.zil, "the ZIL file");
+        named(misc.names.fonts, "the fonts file", stored.fonts);
     return inputs;
 }
 

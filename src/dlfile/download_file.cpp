@@ -326,6 +326,10 @@ Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& pro
     if (!ReportProgress(progress, ProgressStep::Decoding, 0))
         return Cancelled();
     project.Reset();
+    // Relative names the file holds start at its own folder, wherever it was opened from.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    project.NamesFolder = (ec ? path : absolute).parent_path();
     auto loaded = LoadStreamParts(project, parts->head, parts->prefix, std::move(parts->contents));
     ReportProgress(progress, ProgressStep::Decoding, 1);
     return loaded;

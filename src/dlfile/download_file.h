@@ -81,7 +81,8 @@ struct StreamParts {
 Result<StreamParts> ReadDownloadFileParts(const std::filesystem::path& path,
                                           const ProgressFn& progress = {});
 
-// ReadDownloadFileParts, Reset, LoadStreamParts. On failure the project may hold partial values.
+// ReadDownloadFileParts, Reset, LoadStreamParts; the file's folder becomes the project's
+// NamesFolder. On failure the project may hold partial values.
 // progress as for MakeDownloadFile; a stop leaves the project as it was.
 Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
                               const ProgressFn& progress = {});

@@ -253,22 +253,23 @@ Result<void> Builder::TakeApplication() {
         source = p_.AppData();
         sourceName = "(embedded in the design)";
     } else if (!p_.AppFileName.empty() && !p_.NameOnly.app) {
-        sourceName = p_.AppFileName;
+        const std::string path = p_.InputPath(p_.AppFileName).string();
+        sourceName = path;
         if (IsK40Family(p_.PlcType())) {
-            if (auto why = MissingOrEmpty(p_.AppFileName)) {
-                Skip(kSlotApp, p_.AppFileName, *why);
+            if (auto why = MissingOrEmpty(path)) {
+                Skip(kSlotApp, path, *why);
                 return {};
             }
-            Result<Bytes> text = ReadK40Application(p_.AppFileName);
+            Result<Bytes> text = ReadK40Application(path);
             if (!text) {
                 if (text.error().code == ErrorCode::BadInput)
                     return text.error();
-                Skip(kSlotApp, p_.AppFileName, "cannot be read: " + text.error().message);
+                Skip(kSlotApp, path, "cannot be read: " + text.error().message);
                 return {};
             }
             image = std::move(text).value();
         } else {
-            std::optional<Bytes> read = ReadInput(kSlotApp, p_.AppFileName);
+            std::optional<Bytes> read = ReadInput(kSlotApp, path);
             if (!read)
                 return {};
             image = std::move(*read);
@@ -395,9 +396,9 @@ void Builder::TakeOs() {
         Borrow(Os, p_.OsData());
         return;
     }
-    const std::string& path = p_.OsFileName;
-    if (path.empty() || p_.NameOnly.os)
+    if (p_.OsFileName.empty() || p_.NameOnly.os)
         return;
+    const std::string path = p_.InputPath(p_.OsFileName).string();
     const std::string name = NameAsFound(path);
     const std::int32_t family = p_.PlcType();
     // The version comes from the name even when the file gives nothing.
@@ -426,9 +427,9 @@ void Builder::TakeBoot() {
         Borrow(Boot, p_.BootData());
         return;
     }
-    const std::string& path = p_.BootFileName;
-    if (path.empty() || p_.NameOnly.boot)
+    if (p_.BootFileName.empty() || p_.NameOnly.boot)
         return;
+    const std::string path = p_.InputPath(p_.BootFileName).string();
     if (auto why = MissingOrEmpty(path)) {
         Skip(kSlotBoot, path, *why);
         return;
@@ -442,9 +443,9 @@ void Builder::TakeFpga() {
         Borrow(Fpga, p_.FpgaData());
         return;
     }
-    const std::string& path = p_.FpgaFileName;
-    if (path.empty() || p_.NameOnly.fpga)
+    if (p_.FpgaFileName.empty() || p_.NameOnly.fpga)
         return;
+    const std::string path = p_.InputPath(p_.FpgaFileName).string();
     const std::string kind = NamePart(path).substr(0, 3);
     if (kind != "QCF" && kind != "MCF") {
         Skip(kSlotFpga, path, "the name starts with neither QCF nor MCF");
@@ -494,8 +495,9 @@ void Builder::TakeFonts() {
             Own(Fonts, std::move(*bytes));
         return;
     }
-    WriteVersion(header_, kFontsVersion, VersionFromFontsName(NameAsFound(fontsName_)));
-    if (std::optional<Bytes> bytes = ReadInput(kSlotFonts, fontsName_))
+    const std::string path = p_.InputPath(fontsName_).string();
+    WriteVersion(header_, kFontsVersion, VersionFromFontsName(NameAsFound(path)));
+    if (std::optional<Bytes> bytes = ReadInput(kSlotFonts, path))
         Own(Fonts, std::move(*bytes));
 }
 

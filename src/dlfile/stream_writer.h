@@ -19,7 +19,7 @@ namespace kvr {
 // A named input that contributed nothing to the stream, and why.
 struct SkippedInput {
     std::string slot;   // "Application", "O/S", "BOOT", "Binary Library", "Fonts", "ZPT", "ZIL"
-    std::string path;   // as the design names it
+    std::string path;   // where it was read from: a relative name from the design's folder
     std::string reason; // "file not found", "file is empty", "cannot be unpacked: ...", ...
 };
 

@@ -22,7 +22,15 @@ void clsProject::ApplyDefaults() {
     WithDataTables = false;
     AfterDownloadPlcOp = 0;
     NameOnly = {};
+    NamesFolder.clear();
     fileHeader_.reset();
+}
+
+std::filesystem::path clsProject::InputPath(const std::string& name) const {
+    const std::filesystem::path path(name);
+    if (path.is_absolute() || NamesFolder.empty())
+        return path;
+    return (NamesFolder / path).lexically_normal();
 }
 
 void clsProject::Reset() {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,14 @@ public:
     struct NamesOnly {
         bool app = false, os = false, boot = false, fpga = false, fonts = false;
     } NameOnly;
+
+    // The folder relative input names start at: the folder of the design file or of the
+    // download file the design came from; empty, the working folder. Names keep the text
+    // they were given, so the same design made from another folder gives the same file.
+    std::filesystem::path NamesFolder;
+    // Where a named input is read from: an absolute name as it is, a relative one from
+    // NamesFolder.
+    std::filesystem::path InputPath(const std::string& name) const;
 
     std::int32_t PlcType() const { return plcType_; }
     void SetPlcType(std::int32_t value) { plcType_ = value; }

@@ -608,5 +608,55 @@ TEST_F(DesignCommandsTest, UserPromptOffStoresDoNothing) {
     EXPECT_EQ(W().Project().AfterDownloadPlcOp, 0);
 }
 
+// A file whose header names an input relatively, without its contents: made again, the
+// input is read from the opened file's folder, wherever the designer runs. Made into that
+// folder the name stays as it was; made elsewhere it is written in full, so that it still
+// names the same file.
+struct RelativeNameCase {
+    const char* name;
+    const char* targetFolder; // under root
+    bool nameKept;
+};
+
+class RelativeNameTest : public DesignCommandsTest,
+                         public ::testing::WithParamInterface<RelativeNameCase> {};
+
+TEST_P(RelativeNameTest, OpenedFileReadsItsRelativeInputsFromItsFolder) {
+    const RelativeNameCase& c = GetParam();
+    const std::filesystem::path folder = root / "designs";
+    WriteFile(folder / "app" / "PROGRAM.QDF", MakeEnhancedAppImage());
+    clsProject design;
+    design.SetPlcType(ePT_Q870);
+    design.WithUpload = true;
+    design.BurnApp = true;
+    design.WithDataTables = true;
+    design.AppFileName = "app/PROGRAM.QDF";
+    design.NameOnly.app = true; // the header names it; the file carries no contents
+    const auto path = MakeDesignFile(design, programDir, folder / "relative.ZDC");
+    ASSERT_NE(std::filesystem::current_path(), folder);
+
+    Start();
+    files.openAnswers.push_back(Q(path));
+    Trigger(u"ID_Open"_s);
+    ASSERT_EQ(W().Project().AppFileName, "app/PROGRAM.QDF");
+    ASSERT_FALSE(W().Project().HasAppData());
+
+    const std::filesystem::path target = root / c.targetFolder / "again.ZDC";
+    std::filesystem::create_directories(target.parent_path());
+    ASSERT_EQ(MakeFileAs(target), MakeOutcome::Made) << TakeMessages().join(u'\n').toStdString();
+    clsProject made;
+    ASSERT_TRUE(OpenDownloadFile(target, made).ok());
+    EXPECT_TRUE(made.HasAppData()); // read from the opened file's folder
+    const std::string expected =
+        c.nameKept ? "app/PROGRAM.QDF" : (folder / "app" / "PROGRAM.QDF").string();
+    EXPECT_EQ(made.AppFileName, expected);
+    EXPECT_EQ(W().Project().AppFileName, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RelativeNameTest,
+                         ::testing::Values(RelativeNameCase{"SameFolder", "designs", true},
+                                           RelativeNameCase{"OtherFolder", "elsewhere", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 } // namespace
 } // namespace kvr::test

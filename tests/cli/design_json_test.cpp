@@ -59,14 +59,17 @@ TEST_F(DesignJsonTest, FamilyIsAKeywordInAnyCaseOrAValue) {
     }
 }
 
-TEST_F(DesignJsonTest, RelativePathsStartAtTheDesignFolderAndAreStoredInFull) {
+TEST_F(DesignJsonTest, RelativePathsStartAtTheDesignFolderAndAreStoredAsWritten) {
     auto made = Read(R"({"files": {"application": "sub/../APP.QDF",
                                     "os": ")" +
                      (dir / "QCO302107_OS.ZOS").string() + R"("},
                          "options": {"afterDownload": "PLC Reset"}})");
     ASSERT_TRUE(made.ok()) << made.error().message;
-    EXPECT_EQ(made->AppFileName, (dir / "APP.QDF").string());
+    EXPECT_EQ(made->AppFileName, "sub/../APP.QDF");
     EXPECT_EQ(made->OsFileName, (dir / "QCO302107_OS.ZOS").string());
+    // Read from the design's folder.
+    EXPECT_EQ(made->InputPath(made->AppFileName), dir / "APP.QDF");
+    EXPECT_EQ(made->InputPath(made->OsFileName), dir / "QCO302107_OS.ZOS");
 }
 
 TEST_F(DesignJsonTest, CommunicationPresentIsForcedWithTheDialogDefaults) {
@@ -144,7 +147,8 @@ TEST_F(DesignJsonTest, StoredNamesAreKeptAsTheyAreAndNeverLookedFor) {
     EXPECT_EQ(made->FontsFileName, "F.ZFT"); // in place of the MISC folder's name
     EXPECT_TRUE(made->NameOnly.app && made->NameOnly.boot && made->NameOnly.fonts);
     EXPECT_FALSE(made->NameOnly.os);
-    EXPECT_EQ(made->OsFileName, (dir / "QCO302107_OS.ZOS").string());
+    EXPECT_EQ(made->OsFileName, "QCO302107_OS.ZOS");
+    EXPECT_EQ(made->InputPath(made->OsFileName), dir / "QCO302107_OS.ZOS");
 }
 
 struct RefusedCase {

@@ -52,9 +52,9 @@ TEST_P(MakeFamily, MadeFileHoldsTheDesign) {
     EXPECT_EQ(info["family"]["value"], GetParam());
     EXPECT_EQ(info["header"]["version"], "f");
     EXPECT_EQ(info["header"]["checksumHolds"], true);
-    // The header keeps the full paths of the inputs the design named relatively.
-    EXPECT_EQ(info["names"]["application"], p.AppFileName);
-    EXPECT_EQ(info["names"]["os"], p.OsFileName);
+    // The header keeps the names as the design file writes them.
+    EXPECT_EQ(info["names"]["application"], d.doc["files"]["application"]);
+    EXPECT_EQ(info["names"]["os"], d.doc["files"]["os"]);
     EXPECT_EQ(info["names"]["dtFileName"], p.DT_FileName);
     EXPECT_EQ(info["options"]["afterDownload"]["text"], "PLC Init");
     EXPECT_EQ(info["options"]["allowTaskSelection"], true);

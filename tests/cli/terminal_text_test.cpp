@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LongValueCase{"Extract", {"extract", "LONG", "-d", "LONG"}},
                       LongValueCase{"Unpack", {"unpack", "LONG", "-o", "LONG.bin"}},
                       LongValueCase{"NotACommand", {"LONGNAME"}},
-                      LongValueCase{"UnexpectedArgument", {"info", "x.ZDC", "LONGNAME"}}),
+                      LongValueCase{"UnexpectedArgument", {"diff", "x.ZDC", "y.ZDC", "LONGNAME"}}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 } // namespace

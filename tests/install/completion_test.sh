@@ -35,7 +35,7 @@ check "zdc diff a.ZDC " a.ZDC b.zdc sub
 check "zdc make " design.json sub
 check "zdc make design.json -o " a.ZDC b.zdc sub
 check "zdc make design.json --" --output --program-dir --units --jobs --sign --rows --quiet \
-    --passphrase-file --passphrase-env --help
+    --json --passphrase-file --passphrase-env --help
 check "zdc make design.json --units " units.csv sub
 check "zdc make design.json --units units.csv -o " sub
 check "zdc make design.json --units units.csv --sign " plant.key sub
