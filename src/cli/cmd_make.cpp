@@ -6,6 +6,7 @@
 #include "design_json.h"
 #include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
+#include "password_hints.h"
 
 #include <algorithm>
 
@@ -33,9 +34,10 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
         inputs.push_back(std::move(input));
     if (auto checked = CheckOutputFile(args.output, inputs); !checked)
         return Fail(err, "make", checked.error().message);
-    auto made = MakeDownloadFile(*project, programDir, args.output);
+    auto made = MakeDownloadFile(*project, programDir, args.output,
+                                 StepsOfMake(err, args.verbosity, "make", args.output.string()));
     if (!made)
-        return Fail(err, "make", made.error().message);
+        return Fail(err, "make", WithInputPasswordHints(made.error().message));
     out << "made " << VisibleText(args.output.string()) << " (" << fs::file_size(args.output, ec)
         << " bytes, inner stream " << made->streamLength << " bytes)\n";
     return kExitOk;

@@ -592,9 +592,14 @@ Result<clsProject> LoadDesignFile(const fs::path& designFile, std::vector<fs::pa
             filesRead->emplace_back(path);
         return ReadWholeFile(path);
     });
-    if (!project)
-        return MakeError(project.error().code,
-                         designFile.string() + ": " + project.error().message);
+    if (!project) {
+        // Each fault on its own line, each with the file in front.
+        std::string message = designFile.string() + ": " + project.error().message;
+        for (std::size_t at = message.find('\n'); at != std::string::npos;
+             at = message.find('\n', at + 1))
+            message.insert(at + 1, designFile.string() + ": ");
+        return MakeError(project.error().code, message);
+    }
     return project;
 }
 

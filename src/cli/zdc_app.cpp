@@ -1,5 +1,6 @@
 #include "zdc_app.h"
 
+#include "base/data_folder.h"
 #include "base/visible_text.h"
 #include "commands.h"
 
@@ -15,6 +16,44 @@ namespace {
 // A message that may quote a whole argument is cut there: still one readable line.
 constexpr std::size_t kShownMessageBytes = 1000;
 
+constexpr const char* kPasswordNote =
+    "The download password comes from $ZDC_PASSWORD when it is set.";
+
+// What each command says besides its answer, and the exit codes it has.
+struct CommandEnd {
+    const char* name;
+    const char* quiet;        // what --quiet leaves out
+    const char* no = nullptr; // what exit code 1 means, when the command has it
+    bool password = true;     // it packs or unpacks with the download password
+};
+constexpr CommandEnd kCommandEnds[] = {
+    {"make", "No output on success (with --units no progress line either)"},
+    {"info", "No output but the report"},
+    {"verify", "No output on success but --json; failures still on standard error",
+     "the contents do not hold or, with keys, no good signature covers them"},
+    {"extract", "No output on success"},
+    {"diff", "No output but the differences", "the files differ"},
+    {"pack", "No output on success"},
+    {"unpack", "No output on success"},
+    {"keygen", "No output on success, no notice before the slow key derivation", nullptr, false},
+    {"sign", "No output on success, no notice before the slow key derivation", nullptr, false},
+};
+
+// --quiet and --verbose on a command, and its exit codes at the end of its help.
+void FinishCommand(CLI::App& cmd, const CommandEnd& end, const std::string& topFooter,
+                   Verbosity& verbosity) {
+    cmd.add_flag("--quiet", verbosity.quiet, end.quiet)
+        ->excludes(cmd.add_flag("--verbose", verbosity.verbose, "Say each step on standard error"));
+    std::string footer = cmd.get_footer() == topFooter ? "" : cmd.get_footer() + "\n";
+    footer += "Exit codes: 0 success, ";
+    if (end.no != nullptr)
+        footer += std::string("1 ") + end.no + ", ";
+    footer += "2 bad usage or bad input.";
+    if (end.password)
+        footer += std::string("\n") + kPasswordNote;
+    cmd.footer(footer);
+}
+
 } // namespace
 
 int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -23,9 +62,11 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "zdc"};
     app.set_version_flag("--version", std::string("zdc ") + ZDC_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit codes: 0 success, 1 the answer is no (verify failed or found no good "
-               "signature, files differ), 2 bad usage or bad input.\nThe download password "
-               "comes from $ZDC_PASSWORD when it is set.");
+    const std::string topFooter =
+        std::string("Exit codes: 0 success, 1 the answer is no (verify failed or found no good "
+                    "signature, files differ), 2 bad usage or bad input.\n") +
+        kPasswordNote + "\nEvery command takes --quiet and --verbose.";
+    app.footer(topFooter);
 
     const auto addPassphraseOptions = [](CLI::App* cmd, PassphraseSource& source) {
         cmd->add_option_function<std::string>(
@@ -39,7 +80,6 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     MakeArgs make;
     std::string programDir;
     UnitsArgs units;
-    bool quiet = false;
     auto* makeCmd = app.add_subcommand(
         "make", "Make a .ZDC file from a design file (JSON); with --units one file per unit");
     makeCmd->add_option("design", make.design, "Design file (JSON)")->required();
@@ -67,7 +107,6 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "Make only rows A-B (or row A) of the table; 1 is the first row after "
                      "the header")
         ->needs(unitsOpt);
-    makeCmd->add_flag("--quiet", quiet, "No progress line")->needs(unitsOpt);
     addPassphraseOptions(makeCmd, units.passphrase);
     makeCmd->footer(
         "With --units: UNITS.csv has a header line, then rows such as \"Press-01,305419896\" "
@@ -100,9 +139,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     verifyCmd->add_flag("--json", verify.json,
                         "Print one JSON object (keys documented in the README)");
     verifyCmd->footer("Signature outcomes: good signature (by which key, with the trusted "
-                      "comment), no signature, signature by an unknown key, bad signature. "
-                      "Exit 0 only when the contents hold and, with keys, the signature is "
-                      "good; 1 otherwise; 2 for unusable key files or bad usage.");
+                      "comment), no signature, signature by an unknown key, bad signature.");
 
     std::string extractFile, extractDir;
     auto* extractCmd = app.add_subcommand(
@@ -157,6 +194,10 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     signCmd->footer("The trusted comment is file:<name>, a tab and contentId:<SHA-256 of the "
                     "inner stream>. The same file and key always give the same signature.");
 
+    Verbosity verbosity;
+    for (const CommandEnd& end : kCommandEnds)
+        FinishCommand(*app.get_subcommand(end.name), end, topFooter, verbosity);
+
     // A mistyped command would otherwise be reported as a missing one.
     if (argc > 1 && argv[1][0] != '-') {
         std::string commands;
@@ -185,40 +226,81 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         // The parser quotes the arguments it refuses, and they may be anything.
         std::string text = e.what();
         std::replace(text.begin(), text.end(), '\n', ' ');
-        err << "zdc: " << ShortVisibleText(text, kShownMessageBytes) << " (see zdc --help)\n";
+        while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+            text.pop_back();
+        std::string command;
+        for (const CLI::App* cmd : app.get_subcommands({}))
+            if (cmd->parsed())
+                command = cmd->get_name();
+        err << (command.empty() ? "zdc" : "zdc " + command) << ": "
+            << ShortVisibleText(text, kShownMessageBytes) << ". "
+            << (command.empty() ? "Run 'zdc --help' for usage." : UsageHint(command)) << '\n';
         return kExitBad;
     }
+    verbosity.terminal = ::isatty(STDERR_FILENO) == 1;
+    // Under --quiet a command's own lines on success are left out; the answer it is asked
+    // for (a report, JSON, the differences) is not.
+    std::ostream nowhere(nullptr);
+    const auto status = [&](bool answerAsked) -> std::ostream& {
+        return verbosity.quiet && !answerAsked ? nowhere : out;
+    };
+    const auto step = [&](const char* command, const std::string& text) {
+        SayStep(err, verbosity, command, text);
+    };
 
     auto runCommand = [&]() -> int {
         if (makeCmd->parsed()) {
             if (!programDir.empty())
                 make.programDir = programDir;
+            make.verbosity = verbosity;
+            step("make", "design file " + make.design.string() + ", program folder " +
+                             make.programDir.value_or(ProgramDataFolder()).string());
             if (unitsOpt->count() > 0) {
                 units.design = make.design;
                 units.outputDir = make.output;
                 units.programDir = make.programDir;
-                units.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
-                return RunMakeUnits(units, out, err);
+                units.progress = !verbosity.quiet && verbosity.terminal;
+                units.verbosity = verbosity;
+                step("make", "one file per row of " + units.units.string() + " into " +
+                                 units.outputDir.string() + ", packed with " +
+                                 DownloadPasswordSource());
+                return RunMakeUnits(units, status(false), err);
             }
             if (units.passphrase.file || units.passphrase.envVar)
-                return Fail(err, "make", "a passphrase option needs --units and --sign");
-            return RunMake(make, out, err);
+                return FailUsage(err, "make", "a passphrase option needs --units and --sign");
+            return RunMake(make, status(false), err);
         }
-        if (keygenCmd->parsed())
-            return RunKeygen(keygen, out, err);
-        if (signCmd->parsed())
-            return RunSign(sign, out, err);
-        if (infoCmd->parsed())
+        if (keygenCmd->parsed()) {
+            keygen.verbosity = verbosity;
+            return RunKeygen(keygen, status(false), err);
+        }
+        if (signCmd->parsed()) {
+            sign.verbosity = verbosity;
+            return RunSign(sign, status(false), err);
+        }
+        if (infoCmd->parsed()) {
+            step("info", "reading " + infoFile + " with " + DownloadPasswordSource());
             return RunInfo(infoFile, infoJson, out, err);
-        if (verifyCmd->parsed())
-            return RunVerify(verify, out, err);
-        if (extractCmd->parsed())
-            return RunExtract(extractFile, extractDir, out, err);
-        if (diffCmd->parsed())
+        }
+        if (verifyCmd->parsed()) {
+            step("verify",
+                 "checking " + verify.file.string() + " with " + DownloadPasswordSource());
+            return RunVerify(verify, status(verify.json), err);
+        }
+        if (extractCmd->parsed()) {
+            step("extract", "reading " + extractFile + " with " + DownloadPasswordSource() +
+                                ", writing into " + extractDir);
+            return RunExtract(extractFile, extractDir, status(false), err);
+        }
+        if (diffCmd->parsed()) {
+            step("diff",
+                 "reading " + diffA + " and " + diffB + " with " + DownloadPasswordSource());
             return RunDiff(diffA, diffB, out, err);
+        }
+        pack.verbosity = unpack.verbosity = verbosity;
         if (app.get_subcommand("pack")->parsed())
-            return RunPack(pack, out, err);
-        return RunUnpack(unpack, out, err);
+            return RunPack(pack, status(false), err);
+        return RunUnpack(unpack, status(false), err);
     };
     try {
         return runCommand();
