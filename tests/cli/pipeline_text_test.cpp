@@ -262,19 +262,24 @@ TEST(FaultLines, EachDesignFaultOnItsOwnLine) {
     CliDesign d = MakeCliDesign(ePT_Q870, root.path());
     d.doc["options"]["backupDlus"] = false;
     d.doc["options"]["afterDownload"] = "Do Nothing";
-    WriteJson(d.designFile, d.doc);
-    const ZdcRun run = RunZdc({"make", d.designFile.string(), "-o", (root / "o.ZDC").string(),
-                               "--program-dir", d.full.programDir.string()});
-    EXPECT_EQ(run.exitCode, 2);
-    const std::string front = "zdc make: " + d.designFile.string() + ": ";
-    const std::vector<std::string> lines = run.ErrLines();
-    ASSERT_EQ(lines.size(), 2u) << run.err;
-    EXPECT_EQ(lines[0],
-              front + "options.backupDlus: must be true while options.withUpload is true");
-    EXPECT_EQ(lines[1], front + "options.afterDownload: set options.afterDownload to \"PLC "
-                                "Reset\" or \"PLC Init\": the PLC must restart to take the O/S, "
-                                "boot or binary library file the design loads");
-    EXPECT_FALSE(fs::exists(root / "o.ZDC"));
+    // A line feed in the file's name is shown, and starts no line of its own.
+    const std::pair<std::string, std::string> kNames[] = {
+        {"design.json", "design.json"}, {"line\nfeed.json", "line\\x0Afeed.json"}};
+    for (const auto& [name, shown] : kNames) {
+        WriteJson(root / name, d.doc);
+        const ZdcRun run = RunZdc({"make", (root / name).string(), "-o", (root / "o.ZDC").string(),
+                                   "--program-dir", d.full.programDir.string()});
+        EXPECT_EQ(run.exitCode, 2);
+        const std::string front = "zdc make: " + root.path().string() + "/" + shown + ": ";
+        const std::vector<std::string> lines = run.ErrLines();
+        ASSERT_EQ(lines.size(), 2u) << run.err;
+        EXPECT_EQ(lines[0],
+                  front + "options.backupDlus: must be true while options.withUpload is true");
+        EXPECT_EQ(lines[1], front + "options.afterDownload: set options.afterDownload to \"PLC "
+                                    "Reset\" or \"PLC Init\": the PLC must restart to take the "
+                                    "O/S, boot or binary library file the design loads");
+        EXPECT_FALSE(fs::exists(root / "o.ZDC"));
+    }
 }
 
 TEST(FaultLines, InputsPackedWithAnotherPasswordSayWhatToSet) {
