@@ -208,7 +208,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
         if (!known) {
             err << "zdc: " << QuotedValue(argv[1]) << " is not a command (commands: " << commands
-                << "; see zdc --help)\n";
+                << "). Run 'zdc --help' for usage.\n";
             return kExitBad;
         }
     }

@@ -217,7 +217,8 @@ TEST_P(UsageError, PointsToTheCommandsHelp) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, UsageError,
     ::testing::Values(
-        UsageCase{"NoCommand", {}, ""}, UsageCase{"MissingOutput", {"make", "design.json"}, "make"},
+        UsageCase{"NoCommand", {}, ""}, UsageCase{"MistypedCommand", {"mkae", "design.json"}, ""},
+        UsageCase{"MissingOutput", {"make", "design.json"}, "make"},
         UsageCase{"UnknownOption", {"pack", "in", "-o", "out", "--bogus"}, "pack"},
         UsageCase{"MissingFile", {"verify"}, "verify"},
         UsageCase{"QuietWithVerbose", {"info", "f.ZDC", "--quiet", "--verbose"}, "info"},
