@@ -19,8 +19,11 @@ int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
     if (SameEntry(args.publicKey, args.secretKey))
         return Fail(err, "keygen", "the public and the secret key need two different files");
     if (args.noPassphrase && (args.passphrase.file || args.passphrase.envVar))
-        return Fail(err, "keygen",
-                    "--no-passphrase cannot go with --passphrase-file or --passphrase-env");
+        return FailUsage(err, "keygen",
+                         "--no-passphrase cannot go with --passphrase-file or --passphrase-env");
+    const auto step = [&](const std::string& text) {
+        SayStep(err, args.verbosity, "keygen", text);
+    };
     std::vector<CommandInput> inputs;
     if (args.passphrase.file)
         inputs.push_back({*args.passphrase.file, "the passphrase file"});
@@ -39,12 +42,16 @@ int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
 
     std::optional<std::string> passphrase;
     if (!args.noPassphrase) {
+        step("reading the passphrase " + PassphraseSourceText(args.passphrase));
         auto asked = ObtainPassphrase(args.passphrase, "Passphrase for the new secret key", true);
         if (!asked)
             return Fail(err, "keygen", asked.error().message);
         passphrase = std::move(*asked);
     }
+    step("making a new key pair");
     const signing::SecretKey key = signing::GenerateKey();
+    if (passphrase)
+        AnnounceKeyDerivation(err, args.verbosity, "keygen");
     auto secretText = signing::FormatSecretKey(
         key, passphrase ? std::optional<std::string_view>(*passphrase) : std::nullopt);
     if (passphrase)
@@ -52,6 +59,7 @@ int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
     if (!secretText)
         return Fail(err, "keygen", secretText.error().message);
 
+    step("writing " + args.secretKey.string() + " and " + args.publicKey.string());
     // Both files are written whole before either is put in place, and the second failing
     // to go in place brings the first one's old file back: the pair changes together.
     auto secret = StagedFile::Write(

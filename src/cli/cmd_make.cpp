@@ -8,6 +8,7 @@
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "file_report.h"
+#include "password_hints.h"
 #include "sha256.h"
 
 #include <algorithm>
@@ -59,22 +60,21 @@ int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err) {
     if (auto checked = CheckOutputFile(args.output, inputs); !checked)
         return Fail(err, "make", checked.error().message);
     const std::string missing = MissingMiscNote(FindMiscFilesOfMake(*project, dataFolders));
-    auto made = MakeDownloadFile(*project, dataFolders, args.output);
+    auto made = MakeDownloadFile(*project, dataFolders, args.output,
+                                 StepsOfMake(err, args.verbosity, "make", args.output.string()));
     if (!made)
-        return Fail(err, "make", made.error().message);
+        return Fail(err, "make", WithInputPasswordHints(made.error().message));
     if (!missing.empty())
         err << "zdc make: warning: " << VisibleText(args.output.string()) << " was "
-            << VisibleText(missing)
-            << "
-               ";
-            if (args.json) {
-            // What zdc info would say of the file, so that the two always agree.
-            auto report = MadeFileJson(args.output);
-            if (!report)
-                return Fail(err, "make", report.error().message);
-            out << report->dump(2) << '
-'; return kExitOk;
-        }
+            << VisibleText(missing) << "\n";
+    if (args.json) {
+        // What zdc info would say of the file, so that the two always agree.
+        auto report = MadeFileJson(args.output);
+        if (!report)
+            return Fail(err, "make", report.error().message);
+        out << report->dump(2) << '\n';
+        return kExitOk;
+    }
     out << "made " << VisibleText(args.output.string()) << " (" << fs::file_size(args.output, ec)
         << " bytes, inner stream " << made->streamLength << " bytes)\n";
     return kExitOk;

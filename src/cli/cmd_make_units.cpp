@@ -17,6 +17,7 @@
 #include "dlfile/stream_units.h"
 #include "file_signature.h"
 #include "key_files.h"
+#include "password_hints.h"
 #include "sha256.h"
 #include "unit_content_ids.h"
 #include "unit_files.h"
@@ -404,7 +405,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         return fail(project.error().message);
     std::optional<signing::SecretKey> key;
     if (args.signKey) {
-        auto loaded = LoadSecretKey(*args.signKey, args.passphrase);
+        auto loaded = LoadSecretKey(*args.signKey, args.passphrase,
+                                    [&] { AnnounceKeyDerivation(err, args.verbosity, "make"); });
         if (!loaded)
             return fail(loaded.error().message);
         key = std::move(*loaded);
@@ -428,7 +430,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     auto base = MakeDownloadFileWithStream(*project, dataFolders, firstFile,
                                            [&](ProgressStep, double) { return !stop.Requested(); });
     if (!base)
-        return fail(base.error().message);
+        return fail(WithInputPasswordHints(base.error().message));
     auto sharedLength = AllowedIdsStart(*base);
     if (!sharedLength)
         return fail(sharedLength.error().message);

@@ -26,11 +26,13 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
         inputs.push_back({*args.passphrase.file, "the passphrase file"});
     if (auto checked = CheckOutputFile(sigFile, inputs); !checked)
         return Fail(err, "sign", checked.error().message);
+    const auto step = [&](const std::string& text) { SayStep(err, args.verbosity, "sign", text); };
     std::error_code ec;
     if (!fs::exists(args.file, ec))
         return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": file not found");
     if (!fs::is_regular_file(args.file, ec))
         return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": not a file");
+    step("checking that " + args.file.string() + " opens as a download file");
     // Only what opens as a download file is signed, by the same check as verify's: a
     // signature vouches for a file a field tool can load.
     const ContentsCheck contents = CheckContents(args.file, false);
@@ -55,7 +57,10 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     stream->clear();
     stream->shrink_to_fit();
 
-    auto key = LoadSecretKey(args.secretKey, args.passphrase);
+    step("reading the secret key " + args.secretKey.string() + " (a passphrase, when it has one, " +
+         PassphraseSourceText(args.passphrase) + ")");
+    auto key = LoadSecretKey(args.secretKey, args.passphrase,
+                             [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
     if (!key)
         return Fail(err, "sign", key.error().message);
     std::optional<std::int64_t> timestamp;
@@ -66,6 +71,7 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     if (!text)
         return Fail(err, "sign",
                     ShortVisibleText(args.file.string()) + ": " + text.error().message);
+    step("writing " + sigFile.string());
     auto written = WriteFileBytes(
         sigFile, ByteView(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     if (!written)

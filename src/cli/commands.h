@@ -1,9 +1,10 @@
 #pragma once
-// The commands of zdc. Each writes its answer to out, and on failure one line to err, and
-// returns the exit code (exit_codes.h). Nothing is written to disk on failure.
+// The commands of zdc. Each writes its answer to out, and on failure a line per fault to
+// err, and returns the exit code (exit_codes.h). Nothing is written to disk on failure.
 
 #include "exit_codes.h"
 #include "passphrase.h"
+#include "verbosity.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +19,7 @@ struct MakeArgs {
     std::filesystem::path output;
     std::optional<std::filesystem::path> programDir; // the only folder; default: data folders
     bool json = false; // the made file as a JSON object (docs/json.md)
+    Verbosity verbosity;
 };
 int RunMake(const MakeArgs& args, std::ostream& out, std::ostream& err);
 
@@ -32,6 +34,7 @@ struct UnitsArgs {
     PassphraseSource passphrase;
     std::string rows; // "A-B" or "A", 1-based data rows; empty: all
     bool progress = false;
+    Verbosity verbosity;
 };
 int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err);
 
@@ -41,6 +44,7 @@ struct KeygenArgs {
     bool force = false;
     bool noPassphrase = false;
     PassphraseSource passphrase;
+    Verbosity verbosity;
 };
 int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err);
 
@@ -51,6 +55,7 @@ struct SignArgs {
     std::string comment;                            // the untrusted comment
     bool timestamp = false;
     PassphraseSource passphrase;
+    Verbosity verbosity;
 };
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err);
 
@@ -82,13 +87,20 @@ struct PackArgs {
     std::filesystem::path output;
     bool noPassword = false;
     bool inputFile = false; // the serialised-variant form of packed input files
+    Verbosity verbosity;
 };
 int RunPack(const PackArgs& args, std::ostream& out, std::ostream& err);
 int RunUnpack(const PackArgs& args, std::ostream& out, std::ostream& err);
 
-// Prints "zdc <command>: <message>" as one line and returns code: the message's line breaks
-// become "; " and any control character in it is shown visibly (VisibleText).
+// Prints "zdc <command>: <line>" for each line of the message (each line one fault) and
+// returns code; any control character in a line is shown visibly (VisibleText).
 int Fail(std::ostream& err, const std::string& command, const std::string& message,
          int code = kExitBad);
+
+// "Run 'zdc <command> --help' for usage."
+std::string UsageHint(const std::string& command);
+
+// A usage error: Fail with the message and UsageHint on its line.
+int FailUsage(std::ostream& err, const std::string& command, const std::string& message);
 
 } // namespace kvr::cli

@@ -13,9 +13,21 @@ namespace kvr::cli {
 
 namespace {
 
-Error KeyError(const std::string& key, const std::string& message) {
-    return MakeError(ErrorCode::InvalidArgument, key + ": " + message);
-}
+// Every fault of a design, a line each: "<key>: <what is wrong>".
+class Faults {
+public:
+    void Add(const std::string& key, const std::string& message) {
+        lines_ += (lines_.empty() ? "" : "\n") + key + ": " + message;
+    }
+    Result<void> Outcome() const {
+        if (lines_.empty())
+            return {};
+        return MakeError(ErrorCode::InvalidArgument, lines_);
+    }
+
+private:
+    std::string lines_;
+};
 
 std::string FamilyName(std::int32_t value) {
     const FamilyInfo* info = FindFamily(value);
@@ -48,21 +60,21 @@ std::pair<std::string, const std::string*> SlotField(const clsProject& p, SlotKi
 }
 
 // The design-file key at fault and what is wrong with it.
-Error OptionError(OptionFault fault, const std::string& familyName) {
+void AddOptionFault(Faults& faults, OptionFault fault, const std::string& familyName) {
     switch (fault) {
     case OptionFault::BackupNotOffered:
-        return KeyError("options.backupDlus", familyName + " has no such option");
+        return faults.Add("options.backupDlus", familyName + " has no such option");
     case OptionFault::UploadNotOffered:
-        return KeyError("options.withUpload", familyName + " has no such option");
+        return faults.Add("options.withUpload", familyName + " has no such option");
     case OptionFault::DataTablesNotOffered:
-        return KeyError("options.withDataTables", familyName + " has no such option");
+        return faults.Add("options.withDataTables", familyName + " has no such option");
     case OptionFault::UploadWithoutBackup:
-        return KeyError("options.backupDlus", "must be true while options.withUpload is true");
+        return faults.Add("options.backupDlus", "must be true while options.withUpload is true");
     case OptionFault::CommandWithoutPrompt:
-        return KeyError("options.afterDownload",
-                        "must be \"Do Nothing\" while options.userPrompt is false");
+        return faults.Add("options.afterDownload",
+                          "must be \"Do Nothing\" while options.userPrompt is false");
     }
-    return KeyError("options", "the options do not go together");
+    faults.Add("options", "the options do not go together");
 }
 
 } // namespace
@@ -72,50 +84,53 @@ Result<void> CheckDesignRules(const clsProject& p) {
     const FamilyOffer& offer = OfferOf(family);
     const std::string familyName = FamilyName(family);
 
+    Faults faults;
     // Only what the family's editor offers can be part of its design.
     if (!Offers(offer, SlotKind::Boot) && !p.BootFileName.empty())
-        return KeyError(SlotField(p, SlotKind::Boot).first, familyName + " has no boot file");
+        faults.Add(SlotField(p, SlotKind::Boot).first, familyName + " has no boot file");
     if (!Offers(offer, SlotKind::Fpga) && !p.FpgaFileName.empty())
-        return KeyError(SlotField(p, SlotKind::Fpga).first,
-                        familyName + " has no binary library file");
+        faults.Add(SlotField(p, SlotKind::Fpga).first, familyName + " has no binary library file");
     // A stored fonts name of a MISC-folder family stands in place of the folder's name.
     const bool storedMiscFontsName = IsEnhancedFamily(family) && p.NameOnly.fonts;
     if (!Offers(offer, SlotKind::Fonts) && !p.FontsFileName.empty() && !storedMiscFontsName)
-        return KeyError(SlotField(p, SlotKind::Fonts).first,
-                        IsEnhancedFamily(family)
-                            ? familyName + " takes its fonts from its MISC folder"
-                            : familyName + " has no fonts file");
+        faults.Add(SlotField(p, SlotKind::Fonts).first,
+                   IsEnhancedFamily(family) ? familyName + " takes its fonts from its MISC folder"
+                                            : familyName + " has no fonts file");
     if (const std::optional<OptionFault> fault = FindOptionFault(offer, p))
-        return OptionError(*fault, familyName);
+        AddOptionFault(faults, *fault, familyName);
 
-    if (!p.IsOsFontsPairValid())
-        return p.OsFileName.empty()
-                   ? KeyError(SlotField(p, SlotKind::Os).first,
-                              familyName + " needs an O/S file with its fonts file")
-                   : KeyError(SlotField(p, SlotKind::Fonts).first,
-                              familyName + " needs a fonts file with its O/S file");
+    if (!p.IsOsFontsPairValid()) {
+        if (p.OsFileName.empty())
+            faults.Add(SlotField(p, SlotKind::Os).first,
+                       familyName + " needs an O/S file with its fonts file");
+        else
+            faults.Add(SlotField(p, SlotKind::Fonts).first,
+                       familyName + " needs a fonts file with its O/S file");
+    }
 
     if (p.DoNotSetComm) {
         const CommSettings& c = p.GetCommSettings();
         if (auto accepted = CheckConnectionType(family, c); !accepted)
-            return KeyError("communication.connectionType", accepted.error().message);
+            faults.Add("communication.connectionType", accepted.error().message);
         if (auto favorites = CheckForcedEthernetFavorites(p); !favorites)
-            return KeyError("communication.ethernetFavoritesFile", favorites.error().message);
+            faults.Add("communication.ethernetFavoritesFile", favorites.error().message);
         if (!CanTakeSerialOnlySlots(p.DoNotSetComm, c))
             for (SlotKind slot : offer.slots) {
                 const auto [key, name] = SlotField(p, slot);
                 if (IsSerialOnly(offer, slot) && !name->empty())
-                    return KeyError(key, "cannot be loaded while the forced communication settings "
-                                         "are not a direct serial connection");
+                    faults.Add(key, "cannot be loaded while the forced communication settings "
+                                    "are not a direct serial connection");
             }
     }
 
+    // The designer asks for a reset or init action in its window; a design file sets it.
     if (!CheckResetRequirement(p))
-        return KeyError("options.afterDownload",
-                        "You have selected .zdc features that require PLC Reset and/or "
-                        "Initialization. Before you can continue, you must select a Reset or "
-                        "Initialization action in the section: User Interaction> After Download.");
-    return {};
+        faults.Add("options.afterDownload",
+                   std::string("set options.afterDownload to \"PLC Reset\" or \"PLC Init\"") +
+                       (p.UserPrompt ? "" : " and options.userPrompt to true") +
+                       ": the PLC must restart to take the O/S, boot or binary library file "
+                       "the design loads");
+    return faults.Outcome();
 }
 
 } // namespace kvr::cli

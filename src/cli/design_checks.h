@@ -1,7 +1,8 @@
 #pragma once
 // The designer's rules for a design that is about to be made: what its family's editor
 // offers, the options that go together, the communication choices it accepts and the
-// reset-or-init requirement. Messages name the design-file key at fault.
+// reset-or-init requirement. The message has a line per fault, each naming the
+// design-file key at fault: "options.afterDownload: set options.afterDownload to ...".
 
 #include "base/result.h"
 #include "project/project.h"

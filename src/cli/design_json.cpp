@@ -1,6 +1,7 @@
 #include "design_json.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "comm/comm_settings_file.h"
 #include "design_checks.h"
 #include "dlfile/file_io.h"
@@ -595,9 +596,18 @@ Result<clsProject> LoadDesignFile(const fs::path& designFile, std::vector<fs::pa
             filesRead->emplace_back(path);
         return ReadWholeFile(path);
     });
-    if (!project)
-        return MakeError(project.error().code,
-                         designFile.string() + ": " + project.error().message);
+    if (!project) {
+        // Each fault on its own line, each with the file in front.
+        const std::string& faults = project.error().message;
+        std::string message;
+        for (std::size_t start = 0; start <= faults.size();) {
+            const std::size_t end = std::min(faults.find('\n', start), faults.size());
+            message += (start == 0 ? "" : "\n") + VisibleText(designFile.string()) + ": " +
+                       faults.substr(start, end - start);
+            start = end + 1;
+        }
+        return MakeError(project.error().code, message);
+    }
     return project;
 }
 

@@ -36,7 +36,8 @@ Result<signing::PublicKey> LoadPublicKey(const fs::path& path) {
     return signing::ParsePublicKey(*text, path.string());
 }
 
-Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseSource& passphrase) {
+Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseSource& passphrase,
+                                         const std::function<void()>& beforeDeriving) {
     auto text = ReadSmallTextFile(path);
     if (!text)
         return text.error();
@@ -49,9 +50,20 @@ Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseS
     auto secret = ObtainPassphrase(passphrase, "Passphrase for " + path.string(), false);
     if (!secret)
         return secret.error();
+    if (beforeDeriving)
+        beforeDeriving();
     auto key = signing::UnlockSecretKey(*file, *secret);
     std::fill(secret->begin(), secret->end(), '\0');
     return key;
+}
+
+void AnnounceKeyDerivation(std::ostream& err, const Verbosity& verbosity,
+                           std::string_view command) {
+    if (std::ostream* notices = LongStepNotices(err, verbosity))
+        *notices << "zdc " << command
+                 << ": deriving a key from the passphrase (this takes a few seconds and 1 GiB "
+                    "of memory)...\n"
+                 << std::flush;
 }
 
 } // namespace kvr::cli

@@ -6,10 +6,14 @@
 #include "base/result.h"
 #include "passphrase.h"
 #include "signing/minisign_keys.h"
+#include "verbosity.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace kvr::cli {
 
@@ -19,8 +23,14 @@ Result<std::string> ReadSmallTextFile(const std::filesystem::path& path);
 
 Result<signing::PublicKey> LoadPublicKey(const std::filesystem::path& path);
 
-// Reads the secret key, asking for its passphrase only when it is protected.
+// Reads the secret key, asking for its passphrase only when it is protected; then, before
+// the key is derived from the passphrase, calls beforeDeriving.
 Result<signing::SecretKey> LoadSecretKey(const std::filesystem::path& path,
-                                         const PassphraseSource& passphrase);
+                                         const PassphraseSource& passphrase,
+                                         const std::function<void()>& beforeDeriving = {});
+
+// Deriving a key from a passphrase takes seconds and 1 GiB of memory: said beforehand on err,
+// when the verbosity announces long steps (LongStepNotices).
+void AnnounceKeyDerivation(std::ostream& err, const Verbosity& verbosity, std::string_view command);
 
 } // namespace kvr::cli

@@ -98,6 +98,14 @@ Result<std::string> FromTerminal(const std::string& prompt, bool confirm) {
 
 } // namespace
 
+std::string PassphraseSourceText(const PassphraseSource& source) {
+    if (source.envVar)
+        return "from $" + *source.envVar;
+    if (source.file)
+        return "from the file " + source.file->string();
+    return "from the terminal";
+}
+
 Result<std::string> ObtainPassphrase(const PassphraseSource& source, const std::string& prompt,
                                      bool confirm) {
     if (source.file && source.envVar)

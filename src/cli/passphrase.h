@@ -15,6 +15,10 @@ struct PassphraseSource {
     std::optional<std::string> envVar;         // the variable's value
 };
 
+// Where ObtainPassphrase takes it from, for a verbose step: "from the file F", "from $V" or
+// "from the terminal".
+std::string PassphraseSourceText(const PassphraseSource& source);
+
 // The passphrase. On the terminal (/dev/tty, without echo) it is asked with prompt, and a
 // second time when confirm is set. InvalidArgument, saying what to do, when both a file
 // and a variable are named, the variable is unset, the file cannot be read, the

@@ -1,5 +1,6 @@
 #include "zdc_app.h"
 
+#include "base/data_folder.h"
 #include "base/visible_text.h"
 #include "commands.h"
 
@@ -15,6 +16,44 @@ namespace {
 // A message that may quote a whole argument is cut there: still one readable line.
 constexpr std::size_t kShownMessageBytes = 1000;
 
+constexpr const char* kPasswordNote =
+    "The download password comes from $ZDC_PASSWORD when it is set.";
+
+// What each command says besides its answer, and the exit codes it has.
+struct CommandEnd {
+    const char* name;
+    const char* quiet;        // what --quiet leaves out
+    const char* no = nullptr; // what exit code 1 means, when the command has it
+    bool password = true;     // it packs or unpacks with the download password
+};
+constexpr CommandEnd kCommandEnds[] = {
+    {"make", "No output on success (with --units no progress line either)"},
+    {"info", "No output but the report"},
+    {"verify", "No output on success but --json; failures still on standard error",
+     "the contents do not hold or, with keys, no good signature covers them"},
+    {"extract", "No output on success"},
+    {"diff", "No output but the differences", "the files differ"},
+    {"pack", "No output on success"},
+    {"unpack", "No output on success"},
+    {"keygen", "No output on success, no notice before the slow key derivation", nullptr, false},
+    {"sign", "No output on success, no notice before the slow key derivation", nullptr, false},
+};
+
+// --quiet and --verbose on a command, and its exit codes at the end of its help.
+void FinishCommand(CLI::App& cmd, const CommandEnd& end, const std::string& topFooter,
+                   Verbosity& verbosity) {
+    cmd.add_flag("--quiet", verbosity.quiet, end.quiet)
+        ->excludes(cmd.add_flag("--verbose", verbosity.verbose, "Say each step on standard error"));
+    std::string footer = cmd.get_footer() == topFooter ? "" : cmd.get_footer() + "\n";
+    footer += "Exit codes: 0 success, ";
+    if (end.no != nullptr)
+        footer += std::string("1 ") + end.no + ", ";
+    footer += "2 bad usage or bad input.";
+    if (end.password)
+        footer += std::string("\n") + kPasswordNote;
+    cmd.footer(footer);
+}
+
 } // namespace
 
 int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -23,10 +62,13 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                  "zdc"};
     app.set_version_flag("--version", std::string("zdc ") + ZDC_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit codes: 0 success, 1 the answer is no (verify failed or found no good "
-               "signature, files differ), 2 bad usage or bad input.\nThe download password "
-               "comes from $ZDC_PASSWORD when it is set.\nEvery command, the JSON keys and the "
-               "design file are described in /usr/share/doc/korvadovava-rozodaze/ and zdc(1).");
+    const std::string topFooter =
+        std::string("Exit codes: 0 success, 1 the answer is no (verify failed or found no good "
+                    "signature, files differ), 2 bad usage or bad input.\n") +
+        kPasswordNote +
+        "\nEvery command takes --quiet and --verbose.\nEvery command, the JSON keys and the "
+        "design file are described in /usr/share/doc/korvadovava-rozodaze/ and zdc(1).";
+    app.footer(topFooter);
 
     const auto addPassphraseOptions = [](CLI::App* cmd, PassphraseSource& source) {
         cmd->add_option_function<std::string>(
@@ -40,7 +82,6 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     MakeArgs make;
     std::string programDir;
     UnitsArgs units;
-    bool quiet = false;
     auto* makeCmd = app.add_subcommand(
         "make", "Make a .ZDC file from a design file (JSON); with --units one file per unit");
     makeCmd->add_option("design", make.design, "Design file (JSON)")->required();
@@ -68,7 +109,6 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                      "Make only rows A-B (or row A) of the table; 1 is the first row after "
                      "the header")
         ->needs(unitsOpt);
-    makeCmd->add_flag("--quiet", quiet, "No progress line")->needs(unitsOpt);
     makeCmd
         ->add_flag("--json", make.json,
                    "Print the made file's path, size, SHA-256 and content ID as JSON")
@@ -107,10 +147,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                         "Print JSON: one object, or an array for several files (docs/json.md)");
     verifyCmd->footer("Signature outcomes: good signature (by which key, with the trusted "
                       "comment), no signature, signature by an unknown key, bad signature. "
-                      "Exit 0 only when the contents hold and, with keys, the signature is "
-                      "good; 1 otherwise; 2 for unusable key files or bad usage. With "
-                      "several files the worst answer decides: 2 when any file is unusable, "
-                      "else 1 when any says no.");
+                      "With several files the worst answer decides: 2 when any file is "
+                      "unusable, else 1 when any says no.");
 
     std::string extractFile, extractDir;
     bool extractJson = false;
@@ -169,6 +207,10 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     signCmd->footer("The trusted comment is file:<name>, a tab and contentId:<SHA-256 of the "
                     "inner stream>. The same file and key always give the same signature.");
 
+    Verbosity verbosity;
+    for (const CommandEnd& end : kCommandEnds)
+        FinishCommand(*app.get_subcommand(end.name), end, topFooter, verbosity);
+
     // A mistyped command would otherwise be reported as a missing one.
     if (argc > 1 && argv[1][0] != '-') {
         std::string commands;
@@ -179,7 +221,7 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
         if (!known) {
             err << "zdc: " << QuotedValue(argv[1]) << " is not a command (commands: " << commands
-                << "; see zdc --help)\n";
+                << "). Run 'zdc --help' for usage.\n";
             return kExitBad;
         }
     }
@@ -197,40 +239,83 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         // The parser quotes the arguments it refuses, and they may be anything.
         std::string text = e.what();
         std::replace(text.begin(), text.end(), '\n', ' ');
-        err << "zdc: " << ShortVisibleText(text, kShownMessageBytes) << " (see zdc --help)\n";
+        while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+            text.pop_back();
+        std::string command;
+        for (const CLI::App* cmd : app.get_subcommands({}))
+            if (cmd->parsed())
+                command = cmd->get_name();
+        err << (command.empty() ? "zdc" : "zdc " + command) << ": "
+            << ShortVisibleText(text, kShownMessageBytes) << ". "
+            << (command.empty() ? "Run 'zdc --help' for usage." : UsageHint(command)) << '\n';
         return kExitBad;
     }
+    verbosity.terminal = ::isatty(STDERR_FILENO) == 1;
+    // Under --quiet a command's own lines on success are left out; the answer it is asked
+    // for (a report, JSON, the differences) is not.
+    std::ostream nowhere(nullptr);
+    const auto status = [&](bool answerAsked) -> std::ostream& {
+        return verbosity.quiet && !answerAsked ? nowhere : out;
+    };
+    const auto step = [&](const char* command, const std::string& text) {
+        SayStep(err, verbosity, command, text);
+    };
 
     auto runCommand = [&]() -> int {
         if (makeCmd->parsed()) {
             if (!programDir.empty())
                 make.programDir = programDir;
+            make.verbosity = verbosity;
+            step("make", "design file " + make.design.string() + ", program folder " +
+                             (make.programDir ? make.programDir->string()
+                                              : std::string("the data folders")));
             if (unitsOpt->count() > 0) {
                 units.design = make.design;
                 units.outputDir = make.output;
                 units.programDir = make.programDir;
-                units.progress = !quiet && ::isatty(STDERR_FILENO) == 1;
-                return RunMakeUnits(units, out, err);
+                units.progress = !verbosity.quiet && verbosity.terminal;
+                units.verbosity = verbosity;
+                step("make", "one file per row of " + units.units.string() + " into " +
+                                 units.outputDir.string() + ", packed with " +
+                                 DownloadPasswordSource());
+                return RunMakeUnits(units, status(false), err);
             }
             if (units.passphrase.file || units.passphrase.envVar)
-                return Fail(err, "make", "a passphrase option needs --units and --sign");
-            return RunMake(make, out, err);
+                return FailUsage(err, "make", "a passphrase option needs --units and --sign");
+            return RunMake(make, status(make.json), err);
         }
-        if (keygenCmd->parsed())
-            return RunKeygen(keygen, out, err);
-        if (signCmd->parsed())
-            return RunSign(sign, out, err);
-        if (infoCmd->parsed())
+        if (keygenCmd->parsed()) {
+            keygen.verbosity = verbosity;
+            return RunKeygen(keygen, status(false), err);
+        }
+        if (signCmd->parsed()) {
+            sign.verbosity = verbosity;
+            return RunSign(sign, status(false), err);
+        }
+        if (infoCmd->parsed()) {
+            for (const auto& file : infoFiles)
+                step("info", "reading " + file.string() + " with " + DownloadPasswordSource());
             return RunInfo(infoFiles, infoJson, out, err);
-        if (verifyCmd->parsed())
-            return RunVerify(verify, out, err);
-        if (extractCmd->parsed())
-            return RunExtract(extractFile, extractDir, extractJson, out, err);
-        if (diffCmd->parsed())
+        }
+        if (verifyCmd->parsed()) {
+            for (const auto& file : verify.files)
+                step("verify", "checking " + file.string() + " with " + DownloadPasswordSource());
+            return RunVerify(verify, status(verify.json), err);
+        }
+        if (extractCmd->parsed()) {
+            step("extract", "reading " + extractFile + " with " + DownloadPasswordSource() +
+                                ", writing into " + extractDir);
+            return RunExtract(extractFile, extractDir, extractJson, status(extractJson), err);
+        }
+        if (diffCmd->parsed()) {
+            step("diff",
+                 "reading " + diffA + " and " + diffB + " with " + DownloadPasswordSource());
             return RunDiff(diffA, diffB, diffJson, out, err);
+        }
+        pack.verbosity = unpack.verbosity = verbosity;
         if (app.get_subcommand("pack")->parsed())
-            return RunPack(pack, out, err);
-        return RunUnpack(unpack, out, err);
+            return RunPack(pack, status(false), err);
+        return RunUnpack(unpack, status(false), err);
     };
     try {
         return runCommand();

@@ -564,10 +564,14 @@ Result<ByteView> RepeatedPacker::Pack(std::span<const ByteView> pieces) {
 }
 
 std::string DownloadPassword() {
-    const char* value = std::getenv(kPasswordVariable);
-    if (value != nullptr && *value != '\0')
-        return value;
+    if (DownloadPasswordFromEnvironment())
+        return std::getenv(kPasswordVariable);
     return std::string(kDefaultDownloadPassword);
+}
+
+bool DownloadPasswordFromEnvironment() {
+    const char* value = std::getenv(kPasswordVariable);
+    return value != nullptr && *value != '\0';
 }
 
 int PackWorkers() {
@@ -616,7 +620,7 @@ Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password) {
     }
 
     if (password.empty())
-        return Bad("The packed data is protected by a password and none was given.");
+        return Bad(std::string(kNoPasswordGivenText));
     if (packed.size() < kSealedHeaderSize + kTagSize)
         return Bad("The packed data is damaged: it ends early.");
     if (!SodiumReady())
@@ -643,7 +647,7 @@ Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password) {
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(sealed, &frameSize, nullptr, sealed, sealedSize,
                                                    h, kSealedHeaderSize, h + kOffNonce,
                                                    keys.cipher.data()) != 0)
-        return Bad("The packed data cannot be opened: wrong password, or the data is damaged.");
+        return Bad(std::string(kWrongPasswordText));
     result.offset = kSealedHeaderSize;
     result.size = static_cast<std::size_t>(frameSize);
     result.storage = std::move(packed);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kvr {
 
@@ -19,6 +20,15 @@ inline constexpr std::uint64_t kMaxUnpackedSize = 1ull << 31;
 
 // The download password: $ZDC_PASSWORD, else the built-in default. Never print it.
 std::string DownloadPassword();
+// True when $ZDC_PASSWORD gives the download password.
+bool DownloadPasswordFromEnvironment();
+
+// Why packed bytes do not open when the password does not fit, for callers that say what to
+// do about it.
+inline constexpr std::string_view kNoPasswordGivenText =
+    "The packed data is protected by a password and none was given.";
+inline constexpr std::string_view kWrongPasswordText =
+    "The packed data cannot be opened: wrong password, or the data is damaged.";
 
 // zstd level of every container.
 inline constexpr int kPackLevel = 3;

@@ -1,6 +1,7 @@
 #include "stream_writer.h"
 
 #include "base/text.h"
+#include "base/visible_text.h"
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
 #include "dlfile/misc_folder.h"
@@ -671,7 +672,9 @@ std::string DescribeSkipped(const std::vector<SkippedInput>& skipped) {
     for (const SkippedInput& s : skipped) {
         if (!message.empty())
             message += "\n";
-        message += s.slot + " file \"" + s.path + "\" contributed nothing: " + s.reason;
+        // A line each: a line feed in a path is shown, not followed.
+        message +=
+            s.slot + " file \"" + VisibleText(s.path) + "\" contributed nothing: " + s.reason;
     }
     return message;
 }

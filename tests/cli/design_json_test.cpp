@@ -154,7 +154,8 @@ TEST_F(DesignJsonTest, StoredNamesAreKeptAsTheyAreAndNeverLookedFor) {
 struct RefusedCase {
     const char* name;
     const char* design;
-    const char* messageStart; // the key, then what is wrong
+    const char* messageStart;        // the key, then what is wrong
+    const char* nextFault = nullptr; // the start of a second line, when there is a second fault
 };
 
 class DesignJsonRefusal : public DesignJsonTest,
@@ -164,8 +165,17 @@ TEST_P(DesignJsonRefusal, NamesTheKey) {
     auto made = Read(GetParam().design);
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(made.error().code, ErrorCode::InvalidArgument);
-    EXPECT_EQ(made.error().message.rfind(GetParam().messageStart, 0), 0u) << made.error().message;
-    EXPECT_EQ(made.error().message.find('\n'), std::string::npos);
+    const std::string& message = made.error().message;
+    EXPECT_EQ(message.rfind(GetParam().messageStart, 0), 0u) << message;
+    // Every fault is found, each on a line of its own.
+    const std::size_t lineEnd = message.find('\n');
+    if (GetParam().nextFault == nullptr) {
+        EXPECT_EQ(lineEnd, std::string::npos) << message;
+    } else {
+        ASSERT_NE(lineEnd, std::string::npos) << message;
+        EXPECT_EQ(message.rfind(GetParam().nextFault, lineEnd + 1), lineEnd + 1) << message;
+        EXPECT_EQ(message.find('\n', lineEnd + 1), std::string::npos) << message;
+    }
 }
 
 const RefusedCase kRefused[] = {
@@ -222,8 +232,8 @@ const RefusedCase kRefused[] = {
      "embedded.header.osPrefix: must be 8 hex digits"},
     // The designer's rules.
     {"ResetRequirement", R"({"files": {"boot": "QCB102003_BT.ZOS"}})",
-     "options.afterDownload: You have selected .zdc features that require PLC Reset and/or "
-     "Initialization."},
+     "options.afterDownload: set options.afterDownload to \"PLC Reset\" or \"PLC Init\": the "
+     "PLC must restart"},
     {"OsWithoutFontsInAClassicFamily",
      R"({"family": "Q6XX", "files": {"os": "630_OS_v1_20315.ZOS"}, "options": {"afterDownload": 2}})",
      "files.fonts: the Q6XX family needs a fonts file"},
@@ -262,12 +272,13 @@ const RefusedCase kRefused[] = {
      R"({"files": {"boot": "QCB102003_BT.ZOS"}, "options": {"afterDownload": 2},
          "communication": {"networkId": 5}})",
      "files.boot: cannot be loaded while the forced communication settings are not a direct"},
-    // The first serial-only slot in the editor's order is named.
+    // Every serial-only slot is named, in the editor's order, a line each.
     {"BootAndBinaryLibraryOverEthernet",
      R"({"files": {"boot": "QCB102003_BT.ZOS", "binaryLibrary": "QCF200104_FP.ZOS"},
          "options": {"afterDownload": 2},
          "communication": {"connectionType": 1, "ethernetFavoritesFile": "fav.nfv"}})",
-     "files.boot: cannot be loaded while the forced communication settings are not a direct"},
+     "files.boot: cannot be loaded while the forced communication settings are not a direct",
+     "files.binaryLibrary: cannot be loaded while"},
     {"BinaryLibraryOverEthernet",
      R"({"files": {"binaryLibrary": "QCF200104_FP.ZOS"}, "options": {"afterDownload": 2},
          "communication": {"connectionType": 1, "ethernetFavoritesFile": "fav.nfv"}})",
@@ -275,7 +286,8 @@ const RefusedCase kRefused[] = {
     {"ClassicOsOverANetwork",
      R"({"family": "Q6XX", "files": {"os": "630_OS_v1_20315.ZOS", "fonts": "Fonts_630_20315.ZFT"},
          "options": {"afterDownload": 2}, "communication": {"networkId": 5}})",
-     "files.os: cannot be loaded while the forced communication settings are not a direct"},
+     "files.os: cannot be loaded while the forced communication settings are not a direct",
+     "files.fonts: cannot be loaded while"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Design, DesignJsonRefusal, ::testing::ValuesIn(kRefused),

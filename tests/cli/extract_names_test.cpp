@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "embedded.names.boot: the Q6XX family has no boot file"},
         NoteCase{"StoredNameThatNeedsAReset",
                  {ePT_Q870, 0, {{layout::kOsName, "QCO302107_OS.ZOS"}}, {}},
-                 "options.afterDownload: You have selected"},
+                 "options.afterDownload: set options.afterDownload to \"PLC Reset\" or \"PLC "
+                 "Init\""},
         // Only the build finds it: an application too short for the offsets it is cut at.
         NoteCase{"ApplicationTooShortToCut",
                  {ePT_Q870, 0, {}, {Bytes{}, PatternBytes(6, 3)}},
