@@ -15,6 +15,8 @@ usr/share/doc/korvadovava-rozodaze/docs/format.md
 usr/share/doc/korvadovava-rozodaze/docs/favorites-format.md
 usr/share/doc/korvadovava-rozodaze/docs/development.md
 usr/share/doc/korvadovava-rozodaze/docs/benchmarks.md
+usr/share/doc/korvadovava-rozodaze/docs/json.md
+usr/share/doc/korvadovava-rozodaze/docs/zdc-output.md
 "
 icons="application-x-zdc:mimetypes"
 if [ "$KVR_GUI" = 1 ]; then
