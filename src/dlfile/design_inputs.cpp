@@ -47,6 +47,10 @@ std::vector<CommandInput> DesignInputFiles(const clsProject& project,
         add(misc.folder / misc.names.fonts, "the fonts file", stored.fonts);
     else
         named(misc.names.fonts, "the fonts file", stored.fonts);
+    if (!misc.names.zpt.empty())
+        add(misc.folder / misc.names.zpt, "the ZPT file");
+    if (!misc.names.zil.empty())
+        add(misc.folder / misc.names.zil, "the ZIL file");
     return inputs;
 }
 

@@ -298,7 +298,8 @@ void FamilyEditorForm::ShowMiscFiles(const clsProject& project) {
         DescribeMiscFiles(FindMiscFilesOfMake(project, host_.MiscDataFolders()), QDir::homePath());
     lblMiscFiles_->setText(line.text);
     lblMiscFiles_->setToolTip(line.toolTip);
-    lblMiscFiles_->setAccessibleDescription(line.toolTip);
+    // Heard as shown, then the details the tool tip gives.
+    lblMiscFiles_->setAccessibleDescription(line.text + u'\n' + line.toolTip);
     lblMiscFiles_->setVisible(line.shown);
 }
 
