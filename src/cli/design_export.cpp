@@ -153,6 +153,23 @@ std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout&
     return files;
 }
 
+namespace {
+
+// A note is one line: several faults are joined, and what a name holds is shown visibly.
+std::string OneLine(const std::string& message) {
+    std::string joined;
+    for (std::size_t from = 0; from <= message.size();) {
+        const std::size_t end = std::min(message.find('\n', from), message.size());
+        if (!joined.empty())
+            joined += "; ";
+        joined += VisibleText(std::string_view(message).substr(from, end - from));
+        from = end + 1;
+    }
+    return joined;
+}
+
+} // namespace
+
 std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
                                            std::array<Bytes, kStreamSectionCount>* copies) {
     const auto sectionFiles = ExtractedSectionFiles(file.layout);
@@ -180,11 +197,11 @@ std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
     auto design = DesignFromJson(nlohmann::json::parse(ExportDesign(file, sectionFiles).dump()),
                                  folder, read);
     if (!design)
-        return VisibleText(design.error().message);
+        return OneLine(design.error().message);
     // The build of a make itself, with a program folder that holds no MISC files: what the
     // design alone makes refused.
     if (auto made = CheckMakeDownloadFile(*design, folder); !made)
-        return VisibleText(made.error().message);
+        return OneLine(made.error().message);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "unit_table.h"
 
+#include "project/id_list_text.h"
+
 #include "base/visible_text.h"
 
 #include <algorithm>
@@ -61,15 +63,9 @@ bool IsWindowsDeviceName(std::string_view name) {
            std::isdigit(static_cast<unsigned char>(stem[3]));
 }
 
+// An ID cell is read as the designer's ID field reads a whole value.
 std::optional<std::uint32_t> ParseId(std::string_view text) {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFFFFFFull)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(value);
+    return WholeIdValue(text);
 }
 
 // A first line that is a unit name followed only by IDs is a row whose header was left out;
