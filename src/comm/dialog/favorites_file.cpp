@@ -5,15 +5,16 @@
 namespace kvr {
 namespace {
 
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
+// The parts of text between separators; an empty text is one empty part.
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
-        const auto tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos)
-            return fields;
-        start = tab + 1;
+        const auto at = text.find(separator, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos)
+            return parts;
+        start = at + 1;
     }
 }
 
@@ -29,21 +30,9 @@ bool IsLetterOrDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::vector<std::string> SplitDots(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const auto dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot - start));
-        if (dot == std::string::npos)
-            return parts;
-        start = dot + 1;
-    }
-}
-
 // Four decimal numbers 0 to 255 separated by dots.
 bool IsIpv4Address(const std::string& text) {
-    const auto parts = SplitDots(text);
+    const auto parts = SplitAt(text, '.');
     if (parts.size() != 4)
         return false;
     for (const std::string& part : parts) {
@@ -61,7 +50,7 @@ bool IsIpv4Address(const std::string& text) {
 bool IsHostName(const std::string& text) {
     if (text.empty() || text.size() > 253)
         return false;
-    for (const std::string& label : SplitDots(text)) {
+    for (const std::string& label : SplitAt(text, '.')) {
         if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
             return false;
         for (char c : label)
@@ -119,7 +108,7 @@ Result<std::vector<Favorite>> ParseFavorites(const std::string& text) {
         }
         if (line.empty())
             continue;
-        const auto fields = SplitFields(line);
+        const auto fields = SplitAt(line, '\t');
         if (fields.size() != 3)
             return refuse("holds " + std::to_string(fields.size()) +
                           " fields instead of name, address and port.");
