@@ -5,23 +5,12 @@
 #include "dlfile/download_file.h"
 #include "dlfile/stream_reader.h"
 #include "file_report.h"
+#include "hex.h"
 #include "project/plc_family.h"
-
-#include <cstdio>
 
 namespace kvr::cli {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Hex32(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08x", v);
-    return buf;
-}
-
-} // namespace
 
 ContentsCheck CheckContents(const fs::path& file, bool withNote) {
     ContentsCheck check;

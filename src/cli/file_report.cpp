@@ -40,12 +40,6 @@ ordered_json VersionJson(const FileVersion& v) {
     return j;
 }
 
-std::string Hex32(std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08x", v);
-    return buf;
-}
-
 std::string YesNo(bool b) {
     return b ? "yes" : "no";
 }

@@ -1,5 +1,7 @@
 #include "hex.h"
 
+#include <cstdio>
+
 namespace kvr::cli {
 
 namespace {
@@ -15,6 +17,12 @@ int DigitValue(char c) {
 }
 
 } // namespace
+
+std::string Hex32(std::uint32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", value);
+    return buf;
+}
 
 std::string ToHex(ByteView bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";

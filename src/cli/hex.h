@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 namespace kvr::cli {
 
 std::string ToHex(ByteView bytes); // lower case, two digits per byte
+
+// "0x" and eight lower-case hex digits, as checksums are shown.
+std::string Hex32(std::uint32_t value);
 
 // nullopt unless the text is exactly 2 * byteCount hex digits (either case).
 std::optional<Bytes> FromHex(std::string_view text, std::size_t byteCount);
