@@ -1,8 +1,8 @@
 // What zdc info, verify and extract do with an unpacked inner stream: the report in both
 // forms and the design file extract writes. What verify accepts must inspect.
-#include "cli/design_export.h"
-#include "cli/file_report.h"
 #include "dlfile/stream_reader.h"
+#include "report/design_export.h"
+#include "report/file_report.h"
 
 #include <cstdlib>
 #include <map>
@@ -14,20 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     project.Reset();
     const bool verifies = kvr::LoadStream(project, stream).ok();
 
-    auto opened = kvr::cli::InspectStream(std::move(stream), size + 80);
+    auto opened = kvr::InspectStream(std::move(stream), size + 80);
     if (!opened) {
         if (verifies)
             std::abort();
         return 0;
     }
-    const auto report = kvr::cli::DescribeFile(*opened, "fuzz.ZDC");
+    const auto report = kvr::DescribeFile(*opened, "fuzz.ZDC");
     // What each gives is not judged here; that they return on any stream is.
-    (void)kvr::cli::DescribeAsText(report);
+    (void)kvr::DescribeAsText(report);
     (void)report.dump(2);
 
-    const auto files = kvr::cli::ExtractedSectionFiles(opened->layout);
-    (void)kvr::cli::ExportDesign(*opened, files).dump(2);
+    const auto files = kvr::ExtractedSectionFiles(opened->layout);
+    (void)kvr::ExportDesign(*opened, files).dump(2);
     // The design extract writes, read back as make reads it.
-    (void)kvr::cli::WhyNotMadeAgain(*opened);
+    (void)kvr::WhyNotMadeAgain(*opened);
     return 0;
 }

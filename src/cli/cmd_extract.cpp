@@ -3,9 +3,9 @@
 #include "base/output_target.h"
 
 #include "base/visible_text.h"
-#include "design_export.h"
 #include "dlfile/file_io.h"
-#include "file_report.h"
+#include "report/design_export.h"
+#include "report/file_report.h"
 
 #include <cstdlib>
 #include <map>

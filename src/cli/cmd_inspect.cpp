@@ -1,15 +1,15 @@
 #include "commands.h"
 
-#include "design_export.h"
+#include "report/design_export.h"
 
 #include "base/visible_text.h"
-#include "contents_check.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
-#include "file_report.h"
 #include "key_files.h"
+#include "report/contents_check.h"
+#include "report/file_report.h"
 #include "signing/minisign_signature.h"
 
 #include <cstdio>

@@ -3,13 +3,13 @@
 #include "base/data_folder.h"
 #include "base/output_target.h"
 #include "base/visible_text.h"
-#include "design_json.h"
+#include "design_json/design_json.h"
 #include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
-#include "file_report.h"
 #include "password_hints.h"
-#include "sha256.h"
+#include "report/file_report.h"
+#include "report/sha256.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 
 #include "base/output_target.h"
 #include "base/visible_text.h"
-#include "contents_check.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
-#include "file_signature.h"
 #include "key_files.h"
-#include "sha256.h"
+#include "report/contents_check.h"
+#include "report/file_signature.h"
+#include "report/sha256.h"
 
 #include <ctime>
 

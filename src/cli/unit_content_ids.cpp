@@ -1,6 +1,6 @@
 #include "unit_content_ids.h"
 
-#include "hex.h"
+#include "base/hex.h"
 
 #include <openssl/evp.h>
 

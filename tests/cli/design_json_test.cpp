@@ -1,7 +1,7 @@
 // The design file read in-process: what absent keys mean, how values map onto the design,
 // and every refusal naming its key.
 
-#include "cli/design_json.h"
+#include "design_json/design_json.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ protected:
     }
 
     Result<clsProject> Read(const std::string& text) {
-        return cli::DesignFromJson(json::parse(text), dir.path());
+        return kvr::DesignFromJson(json::parse(text), dir.path());
     }
 
     TempDir dir;
@@ -53,7 +53,7 @@ TEST_F(DesignJsonTest, FamilyIsAKeywordInAnyCaseOrAValue) {
     const std::pair<json, std::int32_t> kCases[] = {
         {"q870", 4}, {"LB72-OEM", 15}, {"nxf_rm15", 10}, {0, 0}, {16, 16}};
     for (const auto& [family, value] : kCases) {
-        auto made = cli::DesignFromJson(json{{"family", family}}, dir.path());
+        auto made = kvr::DesignFromJson(json{{"family", family}}, dir.path());
         ASSERT_TRUE(made.ok()) << family << ": " << made.error().message;
         EXPECT_EQ(made->PlcType(), value) << family;
     }
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Design, DesignJsonRefusal, ::testing::ValuesIn(kRefused
 TEST(DesignFile, SyntaxErrorsNameTheFileAndThePlace) {
     TempDir dir;
     const auto path = WriteFile(dir / "broken.json", std::string_view("{\"family\":\n"));
-    auto made = cli::LoadDesignFile(path);
+    auto made = kvr::LoadDesignFile(path);
     ASSERT_FALSE(made.ok());
     EXPECT_NE(made.error().message.find("broken.json: not valid JSON"), std::string::npos);
     EXPECT_NE(made.error().message.find("line 2"), std::string::npos) << made.error().message;

@@ -2,10 +2,10 @@
 // line naming it, promptly (a hang fails the test), and leaves the disk as it was. And
 // verify, extract and make agree on every file.
 
-#include "cli/sha256.h"
 #include "cli_fixtures.h"
 #include "dlfile/download_file.h"
 #include "dlfile/packing.h"
+#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // zdc info, verify and diff end to end, on good files, older header versions and damaged
 // files.
 
-#include "cli/sha256.h"
 #include "cli_fixtures.h"
 #include "dlfile/packing.h"
+#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ TEST_F(Inspect, JsonHasTheDocumentedKeysAndTypes) {
 TEST_F(Inspect, ContentIdIsTheHashOfTheInnerStream) {
     ASSERT_EQ(RunZdc({"unpack", file.string(), "-o", (root / "inner.bin").string()}).exitCode, 0);
     const json info = json::parse(RunZdc({"info", "--json", file.string()}).out);
-    EXPECT_EQ(info["contentId"], cli::Sha256Hex(ReadBytes(root / "inner.bin")));
+    EXPECT_EQ(info["contentId"], kvr::Sha256Hex(ReadBytes(root / "inner.bin")));
     EXPECT_EQ(info["streamLength"], fs::file_size(root / "inner.bin"));
 }
 

@@ -1,10 +1,10 @@
 // zdc make and extract end to end: what a made file holds, reproducible output, the round
 // trip through extract, and failures that leave the disk as it was.
 
-#include "cli/hex.h"
-#include "cli/sha256.h"
+#include "base/hex.h"
 #include "cli_fixtures.h"
 #include "project/plc_family.h"
+#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +61,14 @@ TEST_P(MakeFamily, MadeFileHoldsTheDesign) {
     EXPECT_EQ(info["communication"]["forced"], true);
     EXPECT_EQ(info["communication"]["description"], "COM 4, 115200, Direct Connection");
     EXPECT_EQ(info["allowedPlcIds"], json::array({0x12345678u, 0x80000001u}));
-    EXPECT_EQ(SectionOf(info, "ethernetFavorites")["sha256"], cli::Sha256Hex(d.favorites));
+    EXPECT_EQ(SectionOf(info, "ethernetFavorites")["sha256"], kvr::Sha256Hex(d.favorites));
 
     // The O/S section is the unpacked file; the enhanced families split off its prefix.
     const bool enhanced = IsEnhancedFamily(GetParam());
     const Bytes os = enhanced ? Bytes(d.full.os.begin() + 4, d.full.os.end()) : d.full.os;
-    EXPECT_EQ(SectionOf(info, "os")["sha256"], cli::Sha256Hex(os));
+    EXPECT_EQ(SectionOf(info, "os")["sha256"], kvr::Sha256Hex(os));
     if (enhanced) {
-        EXPECT_EQ(info["prefixes"]["os"], cli::ToHex(ByteView(d.full.os).first(4)));
+        EXPECT_EQ(info["prefixes"]["os"], kvr::ToHex(ByteView(d.full.os).first(4)));
     }
     EXPECT_EQ(SectionOf(info, "zil")["length"], d.full.zil.size());
 }

@@ -1,8 +1,8 @@
 // zdc as pipelines use it: info and verify over several files, and the JSON answers of make,
 // diff and extract.
 
-#include "cli/sha256.h"
 #include "cli_fixtures.h"
+#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +144,7 @@ TEST_F(ManyFiles, MakeJsonAgreesWithInfo) {
     const json info = json::parse(RunZdc({"info", "--json", out.string()}).out);
     EXPECT_EQ(answer, (json{{"file", out.string()},
                             {"fileSize", info["fileSize"]},
-                            {"sha256", cli::Sha256Hex(ReadBytes(out))},
+                            {"sha256", kvr::Sha256Hex(ReadBytes(out))},
                             {"contentId", info["contentId"]}}));
 
     // A batch writes its manifest instead.

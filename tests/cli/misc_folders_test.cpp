@@ -1,8 +1,8 @@
 // zdc make and the families' MISC_* folders: a user's data folder is found from a build
 // tree, and a make that finds none of the files its family takes says so and still makes.
 
-#include "cli/sha256.h"
 #include "cli_fixtures.h"
+#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST_P(UsersDataFolder, GivesTheMiscFilesWithoutProgramDir) {
                                  "' make '" + design.string() + "' -o '" + out.string() + "'");
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(made.err, "");
-    EXPECT_EQ(SectionSha(out, "zpt"), cli::Sha256Hex(ReadBytes(zpt)));
+    EXPECT_EQ(SectionSha(out, "zpt"), kvr::Sha256Hex(ReadBytes(zpt)));
 }
 
 INSTANTIATE_TEST_SUITE_P(MiscFolders, UsersDataFolder,
@@ -70,7 +70,7 @@ TEST_F(MiscFolders, UsersDataFolderIsFoundThroughXdgDataHome) {
                                {{"XDG_DATA_HOME", (root / "user-data").string()},
                                 {"XDG_DATA_DIRS", (root / "nowhere").string()}});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_EQ(SectionSha(out, "zil"), cli::Sha256Hex(ReadBytes(zil)));
+    EXPECT_EQ(SectionSha(out, "zil"), kvr::Sha256Hex(ReadBytes(zil)));
     // The fonts and ZPT files it lacks are told.
     EXPECT_EQ(made.ErrLines(),
               std::vector<std::string>{"zdc make: warning: " + out.string() +

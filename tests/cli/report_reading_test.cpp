@@ -1,10 +1,10 @@
 // info reads a file in slices without holding its inner stream; what it shows and how it
 // fails must be exactly what reading the stream whole gives.
 
-#include "cli/file_report.h"
-#include "cli/sha256.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "report/file_report.h"
+#include "report/sha256.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +52,13 @@ TEST_P(ReportReading, ShowsWhatTheWholeStreamShows) {
     ASSERT_TRUE(packed) << packed.error().message;
     const fs::path file = WriteFile(root / "file.ZDC", *packed);
 
-    auto sliced = cli::OpenForReport(file);
+    auto sliced = kvr::OpenForReport(file);
     ASSERT_TRUE(sliced) << sliced.error().message;
-    auto whole = cli::OpenForInspection(file);
+    auto whole = kvr::OpenForInspection(file);
     ASSERT_TRUE(whole) << whole.error().message;
     EXPECT_TRUE(sliced->stream.empty());
-    EXPECT_EQ(sliced->contentId, cli::Sha256Hex(stream));
-    EXPECT_EQ(cli::DescribeFile(*sliced, "f").dump(2), cli::DescribeFile(*whole, "f").dump(2));
+    EXPECT_EQ(sliced->contentId, kvr::Sha256Hex(stream));
+    EXPECT_EQ(kvr::DescribeFile(*sliced, "f").dump(2), kvr::DescribeFile(*whole, "f").dump(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,8 +117,8 @@ TEST_P(DamagedReportReading, FailsAsReadingTheWholeStreamFails) {
     GetParam().damage(*packed);
     const fs::path file = WriteFile(root / "file.ZDC", *packed);
 
-    auto sliced = cli::OpenForReport(file);
-    auto whole = cli::OpenForInspection(file);
+    auto sliced = kvr::OpenForReport(file);
+    auto whole = kvr::OpenForInspection(file);
     ASSERT_FALSE(whole);
     ASSERT_FALSE(sliced);
     EXPECT_EQ(sliced.error().code, whole.error().code);

@@ -1,4 +1,4 @@
-#include "cli/sha256.h"
+#include "report/sha256.h"
 
 #include "dlfile/stream_sections.h"
 #include "support/fixtures.h"
@@ -9,9 +9,9 @@ namespace kvr {
 namespace {
 
 TEST(Sha256, KnownDigests) {
-    EXPECT_EQ(cli::Sha256Hex({}),
+    EXPECT_EQ(kvr::Sha256Hex({}),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(cli::Sha256Hex(test::ToBytes("abc")),
+    EXPECT_EQ(kvr::Sha256Hex(test::ToBytes("abc")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
@@ -26,11 +26,11 @@ Bytes SampleStream() {
     return test::MakeHandStream('f', sections, {}, test::PatternBytes(12, 6));
 }
 
-void ExpectHashesOf(const cli::StreamHasher& hasher, ByteView stream, const StreamLayout& layout) {
-    EXPECT_EQ(hasher.ContentId(), cli::Sha256Hex(stream));
+void ExpectHashesOf(const kvr::StreamHasher& hasher, ByteView stream, const StreamLayout& layout) {
+    EXPECT_EQ(hasher.ContentId(), kvr::Sha256Hex(stream));
     for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
         const StreamSection& s = layout.sections[i];
-        EXPECT_EQ(hasher.SectionHashes()[i], cli::Sha256Hex(stream.subspan(s.start, s.length())))
+        EXPECT_EQ(hasher.SectionHashes()[i], kvr::Sha256Hex(stream.subspan(s.start, s.length())))
             << SectionInfo(s.id).key;
     }
 }
@@ -47,7 +47,7 @@ TEST(StreamHasher, FollowingTheStreamInAnyChunksGivesTheHashesOfTheWhole) {
         {2616, 302616, 302617, 1000000},                    // on and beside section ends
         {7, 4096, 65536, 65537, 500000, 1300000, 1390000}}; // anywhere
     for (const auto& at : cuts) {
-        cli::StreamHasher hasher;
+        kvr::StreamHasher hasher;
         for (std::size_t cut : at)
             hasher.Follow(ByteView(stream).first(cut), stream.size());
         hasher.Follow(stream, stream.size());
@@ -60,7 +60,7 @@ TEST(StreamHasher, WithoutFollowingHashesOnFinish) {
     const Bytes stream = SampleStream();
     const auto layout = ReadStreamLayout(stream);
     ASSERT_TRUE(layout);
-    cli::StreamHasher hasher;
+    kvr::StreamHasher hasher;
     hasher.Finish(stream, *layout);
     ExpectHashesOf(hasher, stream, *layout);
 }
@@ -68,7 +68,7 @@ TEST(StreamHasher, WithoutFollowingHashesOnFinish) {
 // The unpacking gave up part-way: the helpers stop before the bytes go away.
 TEST(StreamHasher, StopsWhenTheBytesGoAway) {
     auto stream = std::make_unique<Bytes>(SampleStream());
-    cli::StreamHasher hasher;
+    kvr::StreamHasher hasher;
     hasher.Follow(ByteView(*stream).first(400000), stream->size());
     hasher.Follow(ByteView(), stream->size());
     stream.reset();

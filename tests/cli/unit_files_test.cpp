@@ -1,8 +1,8 @@
 // A unit's file holds exactly its bytes and the hash returned is theirs, however the
 // length falls on the disk's blocks and wherever the bytes lie in memory.
 
-#include "cli/sha256.h"
 #include "cli/unit_files.h"
+#include "report/sha256.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(UnitFiles, WritesTheBytesAndTheirHash) {
             const fs::path path = root / ("u" + std::to_string(n++) + ".ZDC");
             auto sha = cli::WriteUnitFile(path, bytes);
             ASSERT_TRUE(sha) << sha.error().message;
-            EXPECT_EQ(*sha, cli::Sha256Hex(bytes));
+            EXPECT_EQ(*sha, kvr::Sha256Hex(bytes));
             const Bytes written = ReadAll(path);
             EXPECT_TRUE(std::equal(written.begin(), written.end(), bytes.begin(), bytes.end()));
             EXPECT_TRUE(cli::SyncUnitFile(path));

@@ -1,7 +1,7 @@
 // zdc make --units: one file per unit equal to single makes, the manifest, slices, signed
 // batches, and refusals that leave the disk as it was.
 
-#include "cli/sha256.h"
+#include "report/sha256.h"
 #include "units_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ TEST_F(Units, EachFileEqualsASingleMakeAndTheManifestDescribesIt) {
             EXPECT_EQ(entry[k], v);
         const Bytes made = ReadBytes(out / entry["file"].get<std::string>());
         EXPECT_EQ(made, SingleMake(entry["plcIds"]));
-        EXPECT_EQ(entry["sha256"], cli::Sha256Hex(made));
+        EXPECT_EQ(entry["sha256"], kvr::Sha256Hex(made));
         const ZdcRun info =
             RunZdc({"info", "--json", (out / entry["file"].get<std::string>()).string()});
         EXPECT_EQ(entry["contentId"], json::parse(info.out)["contentId"]);

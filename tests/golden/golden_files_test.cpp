@@ -3,14 +3,14 @@
 // design, making the design again must give the recorded stream and file, and the packed
 // input files must unpack and pack to the recorded bytes.
 
-#include "cli/hex.h"
-#include "cli/sha256.h"
+#include "base/hex.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/misc_folder.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "report/sha256.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ bool SameZstdAsGenerator() {
 
 Bytes Hex(const json& text) {
     const std::string s = text.get<std::string>();
-    auto bytes = cli::FromHex(s, s.size() / 2);
+    auto bytes = kvr::FromHex(s, s.size() / 2);
     if (!bytes)
         throw std::runtime_error("bad hex in manifest: " + s);
     return *bytes;
@@ -100,11 +100,11 @@ protected:
 };
 
 TEST_P(GoldenDesign, UnpacksToTheRecordedStream) {
-    EXPECT_EQ(cli::Sha256Hex(ReadOrFail(file())), entry()["fileSha256"]);
+    EXPECT_EQ(kvr::Sha256Hex(ReadOrFail(file())), entry()["fileSha256"]);
     auto stream = ReadDownloadFile(file());
     ASSERT_TRUE(stream) << stream.error().message;
     EXPECT_EQ(stream->size(), entry()["streamLength"].get<std::size_t>());
-    EXPECT_EQ(cli::Sha256Hex(*stream), entry()["streamSha256"]);
+    EXPECT_EQ(kvr::Sha256Hex(*stream), entry()["streamSha256"]);
 }
 
 TEST_P(GoldenDesign, DecodesToTheRecordedDesign) {
@@ -167,14 +167,14 @@ TEST_P(GoldenDesign, DecodesToTheRecordedDesign) {
                     {"boot", layout::kBootPrefix},
                     {"binaryLibrary", layout::kFpgaPrefix}};
     for (const auto& pre : prefixes)
-        EXPECT_EQ(cli::ToHex(ByteView(&h[pre.at], layout::kPrefixSize)), d["prefixes"][pre.key])
+        EXPECT_EQ(kvr::ToHex(ByteView(&h[pre.at], layout::kPrefixSize)), d["prefixes"][pre.key])
             << pre.key << " prefix";
 
     // Reserved bytes come back as stored ('d' and 'e' headers end at 1896).
     const std::size_t headerEnd = entry()["headerVersion"] == "f" ? 1900 : 1896;
-    EXPECT_EQ(cli::ToHex(ByteView(&h[6], 2)), d["reserved6"]);
-    EXPECT_EQ(cli::ToHex(ByteView(&h[1874], 2)), d["reserved1874"]);
-    EXPECT_EQ(cli::ToHex(ByteView(&h[1880], headerEnd - 1880)),
+    EXPECT_EQ(kvr::ToHex(ByteView(&h[6], 2)), d["reserved6"]);
+    EXPECT_EQ(kvr::ToHex(ByteView(&h[1874], 2)), d["reserved1874"]);
+    EXPECT_EQ(kvr::ToHex(ByteView(&h[1880], headerEnd - 1880)),
               d["reserved1880"].get<std::string>().substr(0, 2 * (headerEnd - 1880)));
 
     const json& sec = d["sections"];
@@ -211,13 +211,13 @@ TEST_P(GoldenDesign, MakesTheRecordedFileAgain) {
     const fs::path target = dir / "again.ZDC";
     auto made = MakeDownloadFileWithStream(p, dir / "program", target);
     ASSERT_TRUE(made) << made.error().message;
-    EXPECT_EQ(cli::Sha256Hex(*made), entry()["remadeStreamSha256"]);
+    EXPECT_EQ(kvr::Sha256Hex(*made), entry()["remadeStreamSha256"]);
     if (entry()["headerVersion"] == "f") {
-        EXPECT_EQ(cli::Sha256Hex(*made), entry()["streamSha256"]);
+        EXPECT_EQ(kvr::Sha256Hex(*made), entry()["streamSha256"]);
     }
     if (!SameZstdAsGenerator())
         GTEST_SKIP() << "zstd " << ZSTD_versionString() << " is not the generator's";
-    EXPECT_EQ(cli::Sha256Hex(ReadOrFail(target)), entry()["remadeFileSha256"]);
+    EXPECT_EQ(kvr::Sha256Hex(ReadOrFail(target)), entry()["remadeFileSha256"]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GoldenDesign, testing::ValuesIn(Files("designs")), EntryName);
@@ -233,14 +233,14 @@ TEST_P(GoldenInputFile, UnpacksAndPacksToTheRecordedBytes) {
     const json& e = Entry("inputFiles", GetParam());
     const fs::path path = kGoldenDir / GetParam();
     const bool sealed = e["sealed"].get<bool>();
-    EXPECT_EQ(cli::Sha256Hex(ReadOrFail(path)), e["fileSha256"]);
+    EXPECT_EQ(kvr::Sha256Hex(ReadOrFail(path)), e["fileSha256"]);
 
     auto container = ReadFileVariant(path);
     ASSERT_TRUE(container) << container.error().message;
     auto unpacked = sealed ? UnpackFile(*container, nullptr, false) : UnpackPlain(*container);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
     EXPECT_EQ(unpacked->size(), e["unpackedLength"].get<std::size_t>());
-    EXPECT_EQ(cli::Sha256Hex(*unpacked), e["unpackedSha256"]);
+    EXPECT_EQ(kvr::Sha256Hex(*unpacked), e["unpackedSha256"]);
     if (sealed) {
         EXPECT_FALSE(UnpackPlain(*container)) << "a sealed container opened without password";
     }

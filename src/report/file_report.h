@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace kvr::cli {
+namespace kvr {
 
 struct OpenedFile {
     std::uintmax_t fileSize = 0;
@@ -48,4 +48,4 @@ std::string DescribeAsText(const nlohmann::ordered_json& report);
 // Text of an after-download command: "Do Nothing" ... "PLC Init"; empty outside 0..3.
 std::string AfterDownloadText(std::int32_t op);
 
-} // namespace kvr::cli
+} // namespace kvr

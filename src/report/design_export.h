@@ -3,7 +3,7 @@
 // the file holds, and its sections embedded from the files that extract writes beside it.
 
 #include "dlfile/stream_sections.h"
-#include "file_report.h"
+#include "report/file_report.h"
 
 #include <array>
 #include <map>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace kvr::cli {
+namespace kvr {
 
 // sectionFiles: the file name written for each non-empty section, relative to the folder
 // of the design file.
@@ -29,4 +29,4 @@ std::map<StreamSectionId, std::string> ExtractedSectionFiles(const StreamLayout&
 std::optional<std::string>
 WhyNotMadeAgain(const OpenedFile& file, std::array<Bytes, kStreamSectionCount>* copies = nullptr);
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -1,8 +1,8 @@
-#include "hex.h"
+#include "base/hex.h"
 
 #include <cstdio>
 
-namespace kvr::cli {
+namespace kvr {
 
 namespace {
 
@@ -49,4 +49,4 @@ std::optional<Bytes> FromHex(std::string_view text, std::size_t byteCount) {
     return bytes;
 }
 
-} // namespace kvr::cli
+} // namespace kvr

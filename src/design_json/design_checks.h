@@ -7,8 +7,8 @@
 #include "base/result.h"
 #include "project/project.h"
 
-namespace kvr::cli {
+namespace kvr {
 
 Result<void> CheckDesignRules(const clsProject& project);
 
-} // namespace kvr::cli
+} // namespace kvr

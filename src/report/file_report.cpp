@@ -1,16 +1,16 @@
-#include "file_report.h"
+#include "report/file_report.h"
 
 #include "base/file_version.h"
+#include "base/hex.h"
 #include "base/visible_text.h"
-#include "design_fields_json.h"
+#include "design_json/design_fields_json.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/slice_ring.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
-#include "hex.h"
 #include "project/allowed_id_list.h"
-#include "sha256.h"
+#include "report/sha256.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +20,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace kvr::cli {
+namespace kvr {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
@@ -438,4 +438,4 @@ std::string DescribeAsText(const ordered_json& r) {
     return out.str();
 }
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -1,9 +1,9 @@
-#include "file_signature.h"
+#include "report/file_signature.h"
 
 #include "signing/encoding.h"
 #include "signing/minisign_signature.h"
 
-namespace kvr::cli {
+namespace kvr {
 
 std::string TrustedCommentFor(const std::string& fileName, const std::string& contentId,
                               std::optional<std::int64_t> timestamp) {
@@ -32,4 +32,4 @@ Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& file
     return signing::FormatSignature(*signature);
 }
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kvr::cli {
+namespace kvr {
 
 struct ContentsCheck {
     bool ok = false;
@@ -19,4 +19,4 @@ struct ContentsCheck {
 // withNote: also find out whether the design extract writes would make again (a build).
 ContentsCheck CheckContents(const std::filesystem::path& file, bool withNote = true);
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -3,14 +3,14 @@
 
 #include "base/bytes.h"
 #include "dlfile/stream_sections.h"
-#include "stream_follower.h"
+#include "report/stream_follower.h"
 
 #include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 
-namespace kvr::cli {
+namespace kvr {
 
 std::string Sha256Hex(ByteView bytes);
 
@@ -79,4 +79,4 @@ private:
     std::array<std::string, kStreamSectionCount> sectionHashes_{};
 };
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kvr::cli {
+namespace kvr {
 
 std::string ToHex(ByteView bytes); // lower case, two digits per byte
 
@@ -18,4 +18,4 @@ std::string Hex32(std::uint32_t value);
 // nullopt unless the text is exactly 2 * byteCount hex digits (either case).
 std::optional<Bytes> FromHex(std::string_view text, std::size_t byteCount);
 
-} // namespace kvr::cli
+} // namespace kvr

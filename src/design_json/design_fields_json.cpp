@@ -1,6 +1,6 @@
-#include "design_fields_json.h"
+#include "design_json/design_fields_json.h"
 
-namespace kvr::cli {
+namespace kvr {
 
 void AddCommRecordFields(nlohmann::ordered_json& j, const CommSettings& c) {
     j["baudrate"] = c.Baudrate;
@@ -22,4 +22,4 @@ void AddOptionFlags(nlohmann::ordered_json& j, const clsProject& p) {
     j["withDataTables"] = p.WithDataTables;
 }
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-namespace kvr::cli {
+namespace kvr {
 
 class StreamFollower {
 public:
@@ -32,4 +32,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace kvr::cli
+} // namespace kvr

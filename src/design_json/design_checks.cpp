@@ -1,4 +1,4 @@
-#include "design_checks.h"
+#include "design_json/design_checks.h"
 
 #include "project/design_rules.h"
 #include "project/family_offer.h"
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace kvr::cli {
+namespace kvr {
 
 namespace {
 
@@ -133,4 +133,4 @@ Result<void> CheckDesignRules(const clsProject& p) {
     return faults.Outcome();
 }
 
-} // namespace kvr::cli
+} // namespace kvr

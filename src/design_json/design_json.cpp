@@ -1,13 +1,13 @@
-#include "design_json.h"
+#include "design_json/design_json.h"
 
+#include "base/hex.h"
 #include "base/text.h"
 #include "base/visible_text.h"
 #include "comm/comm_settings_file.h"
-#include "design_checks.h"
+#include "design_json/design_checks.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_sections.h"
-#include "hex.h"
 #include "project/allowed_id_list.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kvr::cli {
+namespace kvr {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -611,4 +611,4 @@ Result<clsProject> LoadDesignFile(const fs::path& designFile, std::vector<fs::pa
     return project;
 }
 
-} // namespace kvr::cli
+} // namespace kvr

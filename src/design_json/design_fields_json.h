@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kvr::cli {
+namespace kvr {
 
 // baudrate, timeOut, ethernetLocalPort, ethernetFavoritesId, numRetries, commPort,
 // connectionType, networkId.
@@ -15,4 +15,4 @@ void AddCommRecordFields(nlohmann::ordered_json& j, const CommSettings& c);
 // syncRtc, backupDlus, withUpload, userPrompt, allowTaskSelection, withDataTables.
 void AddOptionFlags(nlohmann::ordered_json& j, const clsProject& p);
 
-} // namespace kvr::cli
+} // namespace kvr

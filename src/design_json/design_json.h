@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-namespace kvr::cli {
+namespace kvr {
 
 // Reads a design file into a new design and checks it against the designer's rules.
 // Relative paths are read from the design file's folder; the names of input files are
@@ -30,4 +30,4 @@ using DesignFileReader = std::function<Result<Bytes>(const std::string& path)>;
 Result<clsProject> DesignFromJson(const nlohmann::json& doc, const std::filesystem::path& designDir,
                                   const DesignFileReader& read);
 
-} // namespace kvr::cli
+} // namespace kvr

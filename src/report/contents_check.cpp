@@ -1,14 +1,14 @@
-#include "contents_check.h"
+#include "report/contents_check.h"
 
+#include "base/hex.h"
 #include "base/visible_text.h"
-#include "design_export.h"
 #include "dlfile/download_file.h"
 #include "dlfile/stream_reader.h"
-#include "file_report.h"
-#include "hex.h"
 #include "project/plc_family.h"
+#include "report/design_export.h"
+#include "report/file_report.h"
 
-namespace kvr::cli {
+namespace kvr {
 
 namespace fs = std::filesystem;
 
@@ -61,4 +61,4 @@ ContentsCheck CheckContents(const fs::path& file, bool withNote) {
     return check;
 }
 
-} // namespace kvr::cli
+} // namespace kvr

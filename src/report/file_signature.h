@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace kvr::cli {
+namespace kvr {
 
 // "file:<name>\tcontentId:<sha256 of the inner stream>", after "timestamp:<seconds>\t"
 // when a time is given.
@@ -25,4 +25,4 @@ Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& file
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp = std::nullopt);
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -1,6 +1,6 @@
-#include "stream_follower.h"
+#include "report/stream_follower.h"
 
-namespace kvr::cli {
+namespace kvr {
 
 StreamFollower::StreamFollower(std::function<std::size_t(std::size_t, std::size_t)> work)
     : work_(std::move(work)), thread_([this] { Run(); }) {}
@@ -38,4 +38,4 @@ void StreamFollower::Run() {
     }
 }
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -1,16 +1,16 @@
-#include "design_export.h"
+#include "report/design_export.h"
 
+#include "base/hex.h"
 #include "base/visible_text.h"
-#include "design_fields_json.h"
-#include "design_json.h"
+#include "design_json/design_fields_json.h"
+#include "design_json/design_json.h"
 #include "dlfile/download_file.h"
 #include "dlfile/stream_layout.h"
-#include "hex.h"
 #include "project/allowed_id_list.h"
 
 #include <set>
 
-namespace kvr::cli {
+namespace kvr {
 
 using nlohmann::ordered_json;
 
@@ -205,4 +205,4 @@ std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
     return std::nullopt;
 }
 
-} // namespace kvr::cli
+} // namespace kvr

@@ -1,7 +1,7 @@
-#include "sha256.h"
+#include "report/sha256.h"
 
+#include "base/hex.h"
 #include "dlfile/stream_layout.h"
-#include "hex.h"
 
 #include <openssl/evp.h>
 
@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace kvr::cli {
+namespace kvr {
 
 namespace {
 
@@ -178,4 +178,4 @@ void StreamHasher::Abandon() {
     sections_.reset();
 }
 
-} // namespace kvr::cli
+} // namespace kvr
