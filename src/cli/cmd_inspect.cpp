@@ -1,15 +1,14 @@
 #include "commands.h"
 
-#include "report/design_export.h"
-
 #include "base/visible_text.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
-#include "key_files.h"
 #include "report/contents_check.h"
+#include "report/design_export.h"
 #include "report/file_report.h"
+#include "report/signature_check.h"
 #include "signing/minisign_signature.h"
 
 #include <cstdio>
@@ -97,77 +96,6 @@ int RunInfo(const std::vector<fs::path>& files, bool asJson, std::ostream& out, 
 
 namespace {
 
-struct SignatureReport {
-    std::string outcome; // "good", "none", "unknownKey", "bad"
-    fs::path signatureFile;
-    std::string keyId;
-    std::string publicKey; // the key file that matched
-    std::string trustedComment;
-    std::string reason;
-};
-
-// The keys every file is checked against; an unusable key file is bad input for them all.
-Result<std::vector<signing::PublicKey>> LoadPublicKeys(const std::vector<fs::path>& paths) {
-    std::vector<signing::PublicKey> keys;
-    for (const fs::path& path : paths) {
-        auto key = LoadPublicKey(path);
-        if (!key)
-            return key.error();
-        keys.push_back(*key);
-    }
-    return keys;
-}
-
-// Reads the signature and checks the file's bytes. A signature file or a file that cannot
-// be read is bad input (nullopt and the error set).
-std::optional<SignatureReport> CheckFileSignature(const fs::path& file, const VerifyArgs& args,
-                                                  const std::vector<signing::PublicKey>& keys,
-                                                  Error& error) {
-    SignatureReport report;
-    report.signatureFile = args.signature.value_or(fs::path(file.string() + ".minisig"));
-    auto text = ReadSmallTextFile(report.signatureFile);
-    if (!text && text.error().code == ErrorCode::NotFound) {
-        report.outcome = "none";
-        report.reason = "no signature file " + ShortVisibleText(report.signatureFile.string());
-        return report;
-    }
-    if (!text) {
-        error = text.error();
-        return std::nullopt;
-    }
-    // A damaged signature file is an answer about the file, not a usage mistake.
-    auto signature =
-        signing::ParseSignature(*text, ShortVisibleText(report.signatureFile.string()));
-    if (!signature) {
-        report.outcome = "bad";
-        report.reason = signature.error().message;
-        return report;
-    }
-    auto bytes = ReadWholeFile(file);
-    if (!bytes) {
-        error = bytes.error();
-        return std::nullopt;
-    }
-    const signing::SignatureCheck check = signing::CheckSignature(*bytes, *signature, keys);
-    report.keyId = signing::KeyIdText(signature->keyId);
-    report.trustedComment = signature->trustedComment;
-    report.reason = check.reason;
-    switch (check.outcome) {
-    case signing::SignatureOutcome::Good:
-        report.outcome = "good";
-        report.publicKey = args.publicKeys[check.keyIndex].string();
-        break;
-    case signing::SignatureOutcome::UnknownKey:
-        report.outcome = "unknownKey";
-        break;
-    case signing::SignatureOutcome::Bad:
-        report.outcome = "bad";
-        report.publicKey = args.publicKeys[check.keyIndex].string();
-        break;
-    }
-    return report;
-}
-
 ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
                         const std::optional<SignatureReport>& signature, bool ok) {
     ordered_json doc;
@@ -189,7 +117,7 @@ ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
     s["outcome"] = signature->outcome;
     s["signatureFile"] = JsonSafeText(signature->signatureFile.string());
     s["keyId"] = signature->keyId;
-    s["publicKey"] = JsonSafeText(signature->publicKey);
+    s["publicKey"] = JsonSafeText(signature->publicKey.string());
     s["trustedComment"] = JsonSafeText(signature->trustedComment);
     s["reason"] = JsonSafeText(signature->reason);
     doc["signature"] = s;
@@ -201,9 +129,8 @@ ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
 namespace {
 
 // One file's answer: its lines on out and err, or its object added to answers.
-int VerifyOne(const fs::path& file, const VerifyArgs& args,
-              const std::vector<signing::PublicKey>& keys, bool many, ordered_json& answers,
-              std::ostream& out, std::ostream& err) {
+int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<TrustedKey>& keys,
+              bool many, ordered_json& answers, std::ostream& out, std::ostream& err) {
     const auto unusable = [&](const std::string& message) {
         if (args.json && many)
             answers.push_back(UnusableFileJson(file, message, true));
@@ -218,10 +145,11 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args,
 
     std::optional<SignatureReport> signature;
     if (!args.publicKeys.empty()) {
-        Error error{ErrorCode::BadInput, {}};
-        signature = CheckFileSignature(file, args, keys, error);
-        if (!signature)
-            return unusable(error.message);
+        auto checked =
+            CheckFileSignature(file, args.signature.value_or(DefaultSignatureFile(file)), keys);
+        if (!checked)
+            return unusable(checked.error().message);
+        signature = *checked;
     }
     const ContentsCheck contents = CheckContents(file);
     const bool ok = contents.ok && (!signature || signature->outcome == "good");
@@ -244,7 +172,7 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args,
     if (signature) {
         const SignatureReport& s = *signature;
         if (s.outcome == "good")
-            say(file.string() + ": good signature by key " + s.keyId + " (" + s.publicKey +
+            say(file.string() + ": good signature by key " + s.keyId + " (" + s.publicKey.string() +
                 "); trusted comment: " + s.trustedComment);
         else if (s.outcome == "none")
             Fail(err, "verify", shown + ": no signature: " + s.reason);
@@ -265,7 +193,7 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
         return Fail(err, "verify",
                     "--sig names the signature of one file; with several files leave it out "
                     "(each FILE.ZDC.minisig is checked)");
-    auto keys = LoadPublicKeys(args.publicKeys);
+    auto keys = LoadTrustedKeys(args.publicKeys);
     if (!keys)
         return Fail(err, "verify", keys.error().message);
 

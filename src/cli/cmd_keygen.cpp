@@ -3,8 +3,8 @@
 #include "base/output_target.h"
 #include "base/visible_text.h"
 #include "dlfile/staged_file.h"
-#include "key_files.h"
 #include "passphrase.h"
+#include "secret_keys.h"
 #include "signing/minisign_keys.h"
 
 #include <sodium.h>

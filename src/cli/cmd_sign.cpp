@@ -4,10 +4,10 @@
 #include "base/visible_text.h"
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
-#include "key_files.h"
 #include "report/contents_check.h"
 #include "report/file_signature.h"
 #include "report/sha256.h"
+#include "secret_keys.h"
 
 #include <ctime>
 

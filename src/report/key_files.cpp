@@ -2,7 +2,9 @@
 
 #include "dlfile/file_io.h"
 
-namespace kvr::cli {
+#include <algorithm>
+
+namespace kvr {
 
 namespace fs = std::filesystem;
 
@@ -36,34 +38,13 @@ Result<signing::PublicKey> LoadPublicKey(const fs::path& path) {
     return signing::ParsePublicKey(*text, path.string());
 }
 
-Result<signing::SecretKey> LoadSecretKey(const fs::path& path, const PassphraseSource& passphrase,
-                                         const std::function<void()>& beforeDeriving) {
+Result<signing::SecretKeyFile> ReadSecretKeyFile(const fs::path& path) {
     auto text = ReadSmallTextFile(path);
     if (!text)
         return text.error();
     auto file = signing::ParseSecretKeyFile(*text, path.string());
     std::fill(text->begin(), text->end(), '\0');
-    if (!file)
-        return file.error();
-    if (!file->protectedByPassphrase)
-        return signing::UnlockSecretKey(*file, {});
-    auto secret = ObtainPassphrase(passphrase, "Passphrase for " + path.string(), false);
-    if (!secret)
-        return secret.error();
-    if (beforeDeriving)
-        beforeDeriving();
-    auto key = signing::UnlockSecretKey(*file, *secret);
-    std::fill(secret->begin(), secret->end(), '\0');
-    return key;
+    return file;
 }
 
-void AnnounceKeyDerivation(std::ostream& err, const Verbosity& verbosity,
-                           std::string_view command) {
-    if (std::ostream* notices = LongStepNotices(err, verbosity))
-        *notices << "zdc " << command
-                 << ": deriving a key from the passphrase (this takes a few seconds and 1 GiB "
-                    "of memory)...\n"
-                 << std::flush;
-}
-
-} // namespace kvr::cli
+} // namespace kvr

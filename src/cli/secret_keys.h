@@ -1,6 +1,6 @@
 #pragma once
-// Reading and writing the key and signature files of zdc keygen, sign, verify and batch
-// makes. Messages name the file; secrets never appear in them.
+// Secret keys for zdc sign and batch makes, unlocked with a passphrase from the terminal, a
+// file or a variable. Messages name the file; secrets never appear in them.
 
 #include "base/bytes.h"
 #include "base/result.h"
@@ -16,12 +16,6 @@
 #include <string_view>
 
 namespace kvr::cli {
-
-// A small text file (keys, signatures) whole. NotFound when missing, BadInput when it is
-// not a regular file or too large to be one of these.
-Result<std::string> ReadSmallTextFile(const std::filesystem::path& path);
-
-Result<signing::PublicKey> LoadPublicKey(const std::filesystem::path& path);
 
 // Reads the secret key, asking for its passphrase only when it is protected; then, before
 // the key is derived from the passphrase, calls beforeDeriving.

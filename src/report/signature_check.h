@@ -1,0 +1,41 @@
+#pragma once
+// Whether a .ZDC file's signature file holds, against a set of trusted public keys: the
+// answer zdc verify prints and the designer shows when it opens a file.
+
+#include "base/result.h"
+#include "signing/minisign_keys.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kvr {
+
+// A trusted public key and the file it was read from, which the answer names.
+struct TrustedKey {
+    std::filesystem::path file;
+    signing::PublicKey key;
+};
+
+// The keys of the given files; an unusable key file is an error naming it.
+Result<std::vector<TrustedKey>> LoadTrustedKeys(const std::vector<std::filesystem::path>& files);
+
+struct SignatureReport {
+    std::string outcome; // "good", "none", "unknownKey", "bad"
+    std::filesystem::path signatureFile;
+    std::string keyId;
+    std::filesystem::path publicKey; // the key file that matched (good and bad)
+    std::string trustedComment;
+    std::string reason;
+};
+
+// FILE.ZDC.minisig, where a signature of the file lies by default.
+std::filesystem::path DefaultSignatureFile(const std::filesystem::path& file);
+
+// Reads signatureFile and checks the file's bytes. A missing signature file is the answer
+// "none"; a damaged one "bad". An error only when a file exists but cannot be read.
+Result<SignatureReport> CheckFileSignature(const std::filesystem::path& file,
+                                           const std::filesystem::path& signatureFile,
+                                           const std::vector<TrustedKey>& keys);
+
+} // namespace kvr
