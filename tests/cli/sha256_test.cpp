@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace kvr {
 namespace {
 
@@ -67,12 +70,20 @@ TEST(StreamHasher, WithoutFollowingHashesOnFinish) {
 
 // The unpacking gave up part-way: the helpers stop before the bytes go away.
 TEST(StreamHasher, StopsWhenTheBytesGoAway) {
-    auto stream = std::make_unique<Bytes>(SampleStream());
+    const Bytes whole = SampleStream();
+    const auto layout = ReadStreamLayout(whole);
+    ASSERT_TRUE(layout);
+    auto first = std::make_unique<Bytes>(whole);
     kvr::StreamHasher hasher;
-    hasher.Follow(ByteView(*stream).first(400000), stream->size());
-    hasher.Follow(ByteView(), stream->size());
-    stream.reset();
-    SUCCEED();
+    hasher.Follow(ByteView(*first).first(400000), first->size());
+    hasher.Follow(ByteView(), first->size());
+    // Nothing of the first bytes may be read any more (AddressSanitizer sees a read of
+    // the freed buffer); what they held must not reach the hashes.
+    std::fill(first->begin(), first->end(), std::uint8_t{0xEE});
+    first.reset();
+    const Bytes second = whole;
+    hasher.Finish(second, *layout);
+    ExpectHashesOf(hasher, second, *layout);
 }
 
 } // namespace

@@ -84,30 +84,37 @@ bool ShowAndWaitForFolder(QFileDialog& dialog, const QString& folder) {
     return done;
 }
 
-TEST(FileDialogTest, PatternsMatchWithoutRegardToCase) {
-    QTemporaryDir dir;
-    Touch(dir.filePath(u"app.qdf"_s));
-    Touch(dir.filePath(u"OTHER.QDF"_s));
-    Touch(dir.filePath(u"notes.txt"_s));
-    QFileDialog dialog;
-    ConfigureOpenDialog(dialog, u"Select Application file"_s, dir.path(),
-                        u"Application file (*.QDF)|*.QDF"_s);
-    ASSERT_TRUE(ShowAndWaitForFolder(dialog, dir.path()));
-    EXPECT_EQ(ShownFiles(dialog), (QStringList{u"app.qdf"_s, u"OTHER.QDF"_s}));
-    EXPECT_EQ(dialog.windowTitle(), u"Select Application file"_s);
-    EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
-}
+struct ShownFilesCase {
+    QString title;
+    QString filter;
+    QStringList files;
+    QStringList shown;
+};
 
-TEST(FileDialogTest, NamePartPatternsMatchWithoutRegardToCase) {
-    QTemporaryDir dir;
-    Touch(dir.filePath(u"qcf1234_5.zos"_s));
-    Touch(dir.filePath(u"MCF2000_1.ZOS"_s));
-    Touch(dir.filePath(u"QCB1000_1.ZOS"_s));
-    QFileDialog dialog;
-    ConfigureOpenDialog(dialog, u"Select Binary Library file"_s, dir.path(),
-                        u"Binary Library file (*.ZOS)|QCF*.ZOS;MCF*.ZOS"_s);
-    ASSERT_TRUE(ShowAndWaitForFolder(dialog, dir.path()));
-    EXPECT_EQ(ShownFiles(dialog), (QStringList{u"MCF2000_1.ZOS"_s, u"qcf1234_5.zos"_s}));
+// Whole-name and name-part patterns alike match whatever the case of the name.
+TEST(FileDialogTest, PatternsMatchWithoutRegardToCase) {
+    const ShownFilesCase cases[] = {
+        {u"Select Application file"_s,
+         u"Application file (*.QDF)|*.QDF"_s,
+         {u"app.qdf"_s, u"OTHER.QDF"_s, u"notes.txt"_s},
+         {u"app.qdf"_s, u"OTHER.QDF"_s}},
+        {u"Select Binary Library file"_s,
+         u"Binary Library file (*.ZOS)|QCF*.ZOS;MCF*.ZOS"_s,
+         {u"qcf1234_5.zos"_s, u"MCF2000_1.ZOS"_s, u"QCB1000_1.ZOS"_s},
+         {u"MCF2000_1.ZOS"_s, u"qcf1234_5.zos"_s}},
+    };
+    for (const ShownFilesCase& c : cases) {
+        SCOPED_TRACE(c.filter.toStdString());
+        QTemporaryDir dir;
+        for (const QString& name : c.files)
+            Touch(dir.filePath(name));
+        QFileDialog dialog;
+        ConfigureOpenDialog(dialog, c.title, dir.path(), c.filter);
+        ASSERT_TRUE(ShowAndWaitForFolder(dialog, dir.path()));
+        EXPECT_EQ(ShownFiles(dialog), c.shown);
+        EXPECT_EQ(dialog.windowTitle(), c.title);
+        EXPECT_EQ(dialog.directory().absolutePath(), QDir(dir.path()).absolutePath());
+    }
 }
 
 TEST(FileDialogTest, OpenReturnsTheChosenPathAndEmptyOnCancel) {
