@@ -1,7 +1,7 @@
 #pragma once
 // Operations on application images: the scrambling of classic images, the K40/Lark text
 // application, cutting enhanced images to the parts the options keep, and removing the
-// data-table record of classic images. HasDataTables is declared in stream_reader.h.
+// data-table record of classic images.
 
 #include "base/bytes.h"
 #include "base/result.h"
@@ -49,6 +49,8 @@ Result<Bytes> CutApplication(ByteView image, bool withUpload, bool withDataTable
 // The classic image without its "Data Tables" record and what follows it; unchanged when
 // it has none.
 Bytes StripDataTables(ByteView image);
+// Whether a scrambled classic image still holds its data-table record (it works on a copy).
+bool HasDataTables(ByteView appImage);
 
 // Position of the head of the "Data Tables" record of a classic image, or npos.
 std::size_t FindDataTablesRecord(ByteView image);

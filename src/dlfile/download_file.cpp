@@ -221,7 +221,7 @@ Result<Bytes> ReadDownloadFile(const std::filesystem::path& path, const Unpacked
     // The room for the stream is set aside on another core while the container is opened.
     std::optional<BuffersAhead> room;
     auto checked = OpenFileContainer(path, [&](ByteView packed) {
-        if (auto length = VouchedLength(packed))
+        if (auto length = ReservableUnpackedLength(packed))
             room.emplace(std::vector<std::size_t>{static_cast<std::size_t>(*length)});
     });
     if (!checked)

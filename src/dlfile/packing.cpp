@@ -362,7 +362,7 @@ std::size_t ContainerRoom(std::uint64_t length, bool sealed) {
 // Room for containers: on a huge-page boundary, which also suits writes straight to disk,
 // and not zero-filled: only what the frame writes is ever read, and only touched pages
 // cost anything.
-class AlignedRoom {
+class AlignedBuffer {
 public:
     std::uint8_t* data() const { return bytes_.get(); }
     std::size_t size() const { return size_; }
@@ -403,7 +403,7 @@ struct StreamPacker::State {
     std::size_t produced = 0;     // header and frame so far
     crypto_generichash_blake2b_state digest{};
     std::optional<Error> failed;
-    AlignedRoom owned; // the room of a StreamPacker
+    AlignedBuffer owned; // the room of a StreamPacker
 
     bool Sealed() const { return !password.empty(); }
     std::size_t HeaderSize() const { return Sealed() ? kSealedHeaderSize : kPlainHeaderSize; }
@@ -443,7 +443,7 @@ struct StreamPacker::State {
     }
 
     // The room is the worst case set aside whole, at least ContainerRoom bytes.
-    void UseRoom(AlignedRoom& aligned) {
+    void UseRoom(AlignedBuffer& aligned) {
         if (failed)
             return;
         if (!aligned.Reserve(ContainerRoom(length, Sealed()))) {
@@ -537,10 +537,11 @@ Result<Bytes> StreamPacker::Finish() {
     }
 }
 
-struct RepeatedPacker::Room : AlignedRoom {};
+struct RepeatedPacker::ContainerBuffer : AlignedBuffer {};
 
 RepeatedPacker::RepeatedPacker(std::string password, int workers)
-    : password_(std::move(password)), workers_(workers), room_(std::make_unique<Room>()) {}
+    : password_(std::move(password)), workers_(workers),
+      room_(std::make_unique<ContainerBuffer>()) {}
 
 RepeatedPacker::~RepeatedPacker() = default;
 
@@ -736,7 +737,7 @@ Result<void> DecompressInto(const CheckedFrame& checked, std::size_t count, cons
     return {};
 }
 
-std::optional<std::uint64_t> VouchedLength(ByteView packed) {
+std::optional<std::uint64_t> ReservableUnpackedLength(ByteView packed) {
     if (packed.size() < kPlainHeaderSize ||
         !std::equal(kMagic.begin(), kMagic.end(), packed.begin() + kOffMagic) ||
         ReadU16(packed.data() + kOffVersion) != kFormatVersion)

@@ -85,10 +85,10 @@ public:
     Result<ByteView> Pack(std::span<const ByteView> pieces);
 
 private:
-    struct Room;
+    struct ContainerBuffer;
     std::string password_;
     int workers_;
-    std::unique_ptr<Room> room_;
+    std::unique_ptr<ContainerBuffer> room_;
 };
 
 // A container whose header holds and, when sealed, whose tag has been checked and whose
@@ -123,7 +123,7 @@ struct DecompressOptions {
 // enough next to the container's size (16 times at most) that room for the result can be
 // set aside while the container is still being opened: a forged header then costs no more
 // than a real file of that size.
-std::optional<std::uint64_t> VouchedLength(ByteView packed);
+std::optional<std::uint64_t> ReservableUnpackedLength(ByteView packed);
 
 // The unpacked bytes, exactly the declared length. Memory grows only with what the frame
 // really gives, never past the declared length.

@@ -32,7 +32,7 @@ void SliceRing::Stop() {
         thread_.join();
 }
 
-Result<std::span<std::uint8_t>> SliceRing::Room() {
+Result<std::span<std::uint8_t>> SliceRing::FreeBuffer() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !free_.empty() || failed_; });
     if (failed_)

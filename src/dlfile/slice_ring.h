@@ -32,8 +32,8 @@ public:
     SliceRing& operator=(const SliceRing&) = delete;
 
     // A buffer the worker is not using, once there is one; the worker's error if it stopped.
-    Result<std::span<std::uint8_t>> Room();
-    // Hands the worker a slice: the filled start of the buffer Room gave last.
+    Result<std::span<std::uint8_t>> FreeBuffer();
+    // Hands the worker a slice: the filled start of the buffer FreeBuffer gave last.
     Result<void> Hand(ByteView slice);
     // Waits until the worker has done every slice handed; its error if it stopped.
     Result<void> Finish();

@@ -39,6 +39,5 @@ Result<void> LoadStreamParts(clsProject& project, ByteView head, ByteView prefix
 
 bool CheckHeader(ByteView header); // length 1900 or 1896
 std::string FieldToText(ByteView field256);
-bool HasDataTables(ByteView appImage);
 
 } // namespace kvr

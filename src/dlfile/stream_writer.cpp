@@ -125,7 +125,7 @@ private:
     }
     // A packed input opened and checked, unpacked only when its place in the stream is
     // filled. split: its first four bytes went to the header.
-    struct LatePacked {
+    struct DeferredPackedInput {
         CheckedFrame frame;
         bool split = false;
         const char* slot = "";
@@ -173,7 +173,7 @@ private:
     std::string fontsName_, zptName_, zilName_;
     PerSection<Bytes> owned_;
     PerSection<ByteView> view_;
-    PerSection<std::optional<LatePacked>> late_;
+    PerSection<std::optional<DeferredPackedInput>> late_;
     // A packed input being opened on another thread. reportAt: where its report goes in
     // skipped_ if it gives nothing, so that reports keep the order of the inputs.
     struct OpenedPacked {
@@ -380,7 +380,8 @@ void Builder::FinishOpening() {
             if (opened->frame.length == (split ? kPrefixSize : 0))
                 why = "unpacks to nothing";
             else
-                late_[o.section] = LatePacked{std::move(opened->frame), split, o.slot, o.path};
+                late_[o.section] =
+                    DeferredPackedInput{std::move(opened->frame), split, o.slot, o.path};
         }
         // In the order the inputs were taken, among the reports of the others.
         if (why) {
@@ -531,7 +532,7 @@ Result<void> Builder::Place(Section s) {
         }
         return {};
     }
-    LatePacked& late = *late_[s];
+    DeferredPackedInput& late = *late_[s];
     if (slice_.empty())
         slice_ = FreshBytes(kSlice);
     // The prefix already went to the header.

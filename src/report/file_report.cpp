@@ -88,14 +88,14 @@ constexpr std::size_t kSlotSize = 128u << 10;
 // What the fields are decoded from, kept from a stream that passes by in order: the bytes
 // before the first section and the sections ReadForFields names, with those sections' hashes.
 struct KeptParts {
-    static std::array<bool, kStreamSectionCount> Which() {
+    static std::array<bool, kStreamSectionCount> Kept() {
         std::array<bool, kStreamSectionCount> which{};
         for (std::size_t i = 0; i < kStreamSectionCount; ++i)
             which[i] = ReadForFields(kStreamSections[i].id);
         return which;
     }
-    static std::array<bool, kStreamSectionCount> Others() {
-        std::array<bool, kStreamSectionCount> others = Which();
+    static std::array<bool, kStreamSectionCount> NotKept() {
+        std::array<bool, kStreamSectionCount> others = Kept();
         for (bool& b : others)
             b = !b;
         return others;
@@ -121,10 +121,10 @@ struct KeptParts {
         at += bytes.size();
     }
 
-    const std::array<bool, kStreamSectionCount> which = Which();
+    const std::array<bool, kStreamSectionCount> which = Kept();
     Bytes prefix;
     std::array<Bytes, kStreamSectionCount> sections;
-    StreamDigest digest{Others()};
+    StreamDigest digest{NotKept()};
 
 private:
     // Appends to part what of bytes lies in [start, end) of the stream.
@@ -183,7 +183,7 @@ Result<OpenedFile> OpenForReport(const fs::path& path) {
                 return hashed;
             return keep(head);
         },
-        [&] { return ring->Room(); },
+        [&] { return ring->FreeBuffer(); },
         [&](ByteView slice) -> Result<void> {
             // Both threads only read the slice. Its buffer comes round again once the ring's
             // thread is done with it and this one asks for room, so after it is kept.

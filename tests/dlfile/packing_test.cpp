@@ -258,27 +258,27 @@ TEST(DecompressInto, PartsInOrderGiveTheWholeAndAnyMismatchIsRefused) {
     EXPECT_EQ(stopped.error().code, ErrorCode::Cancelled);
 }
 
-TEST(VouchedLength, OnlyWhatTheContainerCanHold) {
+TEST(ReservableUnpackedLength, OnlyWhatTheContainerCanHold) {
     auto packed = Pack(FirmwareLikeBytes(100000), kPassword);
     ASSERT_TRUE(packed);
-    EXPECT_EQ(VouchedLength(*packed), std::optional<std::uint64_t>(100000));
+    EXPECT_EQ(ReservableUnpackedLength(*packed), std::optional<std::uint64_t>(100000));
     auto plain = Pack(FirmwareLikeBytes(10), "");
     ASSERT_TRUE(plain);
-    EXPECT_EQ(VouchedLength(*plain), std::optional<std::uint64_t>(10));
+    EXPECT_EQ(ReservableUnpackedLength(*plain), std::optional<std::uint64_t>(10));
 
     Bytes forged = *packed;
     SetU64(forged, 8, 1ull << 30); // a gigabyte from a few kilobytes
-    EXPECT_EQ(VouchedLength(forged), std::nullopt);
+    EXPECT_EQ(ReservableUnpackedLength(forged), std::nullopt);
     SetU64(forged, 8, 16 * forged.size()); // the most a container of this size vouches for
-    EXPECT_EQ(VouchedLength(forged), std::optional<std::uint64_t>(16 * forged.size()));
+    EXPECT_EQ(ReservableUnpackedLength(forged), std::optional<std::uint64_t>(16 * forged.size()));
     SetU64(forged, 8, 16 * forged.size() + 16);
-    EXPECT_EQ(VouchedLength(forged), std::nullopt);
+    EXPECT_EQ(ReservableUnpackedLength(forged), std::nullopt);
     SetU64(forged, 8, kMaxUnpackedSize + 1);
-    EXPECT_EQ(VouchedLength(forged), std::nullopt);
-    EXPECT_EQ(VouchedLength(ByteView(packed->data(), 15)), std::nullopt);
+    EXPECT_EQ(ReservableUnpackedLength(forged), std::nullopt);
+    EXPECT_EQ(ReservableUnpackedLength(ByteView(packed->data(), 15)), std::nullopt);
     Bytes wrongMagic = *packed;
     wrongMagic[0] = 'X';
-    EXPECT_EQ(VouchedLength(wrongMagic), std::nullopt);
+    EXPECT_EQ(ReservableUnpackedLength(wrongMagic), std::nullopt);
 }
 
 TEST(UnpackFile, SplitsOffTheFourBytePrefix) {

@@ -12,7 +12,7 @@ namespace {
 // Hands data through the ring in slices of up to the slot size; the worker sees work.
 Result<void> HandAll(SliceRing& ring, ByteView data, std::size_t sliceSize) {
     for (std::size_t at = 0; at < data.size(); at += sliceSize) {
-        auto room = ring.Room();
+        auto room = ring.FreeBuffer();
         if (!room)
             return room.error();
         const std::size_t n = std::min(sliceSize, data.size() - at);
@@ -48,7 +48,7 @@ TEST(SliceRing, AnErrorOfTheWorkerStopsItAndReachesTheProducer) {
     EXPECT_EQ(done.error().message, "stop here");
     EXPECT_EQ(slices.load(), 5);
     // Asked again, it says the same and does no more.
-    EXPECT_FALSE(ring.Room());
+    EXPECT_FALSE(ring.FreeBuffer());
     EXPECT_FALSE(ring.Finish());
     EXPECT_EQ(slices.load(), 5);
 }
@@ -61,7 +61,7 @@ TEST(SliceRing, GoesWithSlicesStillDue) {
             return {};
         });
         for (int i = 0; i < 3; ++i) {
-            auto room = ring.Room();
+            auto room = ring.FreeBuffer();
             ASSERT_TRUE(room);
             ASSERT_TRUE(ring.Hand(ByteView(room->data(), 8)));
         }
