@@ -2,25 +2,52 @@
 
 #include "comm_settings_file.h"
 
+#include "profile_writer.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace kvr {
 namespace {
 
 constexpr const char* kSection = "KorComGui2";
 
+// One key of the section: its name, the value a missing key reads as, the range of its field
+// in the record, and how the record holds it.
 struct Field {
     const char* key;
-    const char* defaultText;
+    std::int64_t defaultValue;
     std::int64_t min;
     std::int64_t max;
+    std::int64_t (*get)(const CommSettings&);
+    void (*set)(CommSettings&, std::int64_t);
 };
 
-template <class T> constexpr Field MakeField(const char* key, const char* defaultText) {
-    return {key, defaultText, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+template <auto Member> constexpr Field MakeField(const char* key, std::int64_t defaultValue) {
+    using T = std::remove_cvref_t<decltype(std::declval<CommSettings&>().*Member)>;
+    return {key,
+            defaultValue,
+            std::numeric_limits<T>::min(),
+            std::numeric_limits<T>::max(),
+            [](const CommSettings& s) { return static_cast<std::int64_t>(s.*Member); },
+            [](CommSettings& s, std::int64_t v) { s.*Member = static_cast<T>(v); }};
 }
+
+// The keys in the order they are read, which is also the order a refusal is found in; the
+// dialog writes the same keys.
+constexpr Field kFields[] = {
+    MakeField<&CommSettings::Baudrate>("Baudrate", 9600),
+    MakeField<&CommSettings::TimeOut>("TimeOut", 1000),
+    MakeField<&CommSettings::NumRetries>("NumRetries", 3),
+    MakeField<&CommSettings::CommPort>("CommPort", 1),
+    MakeField<&CommSettings::EthernetLocalPort>("EthernetLocalPort", 0),
+    MakeField<&CommSettings::ConnectionType>("ConnectionType", 0),
+    MakeField<&CommSettings::NetworkID>("NetworkID", 0),
+    MakeField<&CommSettings::EthernetFavoritesID>("EthernetFavoritesID", 2),
+};
 
 Error Refusal(const std::filesystem::path& path, const Field& field, const std::string& text,
               const std::string& why) {
@@ -31,7 +58,8 @@ Error Refusal(const std::filesystem::path& path, const Field& field, const std::
 
 // Decimal text only: an optional sign and digits, nothing else.
 Result<std::int64_t> ReadField(const std::filesystem::path& path, const Field& field) {
-    const std::string text = GetPrivateProfileString(kSection, field.key, field.defaultText, path);
+    const std::string text =
+        GetPrivateProfileString(kSection, field.key, std::to_string(field.defaultValue), path);
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (first != last && *first == '+')
@@ -53,14 +81,8 @@ Result<std::int64_t> ReadField(const std::filesystem::path& path, const Field& f
 
 CommSettings DefaultCommSettings() {
     CommSettings settings;
-    settings.Baudrate = 9600;
-    settings.TimeOut = 1000;
-    settings.EthernetLocalPort = 0;
-    settings.EthernetFavoritesID = 2;
-    settings.NumRetries = 3;
-    settings.CommPort = 1;
-    settings.ConnectionType = 0;
-    settings.NetworkID = 0;
+    for (const Field& field : kFields)
+        field.set(settings, field.defaultValue);
     return settings;
 }
 
@@ -72,46 +94,21 @@ Result<CommSettings> ReadCommSettingsFile(const std::filesystem::path& path) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return MakeError(ErrorCode::BadInput, "The communication settings file \"" + path.string() +
                                                   "\" is not a file.");
-    // Read order of the dialog's keys; each lands in its field of the record.
-    const Field baudrate = MakeField<std::int32_t>("Baudrate", "9600");
-    const Field timeOut = MakeField<std::int32_t>("TimeOut", "1000");
-    const Field numRetries = MakeField<std::uint8_t>("NumRetries", "3");
-    const Field commPort = MakeField<std::uint8_t>("CommPort", "1");
-    const Field localPort = MakeField<std::int16_t>("EthernetLocalPort", "0");
-    const Field connectionType = MakeField<std::uint8_t>("ConnectionType", "0");
-    const Field networkId = MakeField<std::uint8_t>("NetworkID", "0");
-    const Field favoritesId = MakeField<std::int16_t>("EthernetFavoritesID", "2");
-
     CommSettings settings;
-    struct Target {
-        const Field& field;
-        void (*store)(CommSettings&, std::int64_t);
-    };
-    const Target targets[] = {
-        {baudrate,
-         [](CommSettings& s, std::int64_t v) { s.Baudrate = static_cast<std::int32_t>(v); }},
-        {timeOut,
-         [](CommSettings& s, std::int64_t v) { s.TimeOut = static_cast<std::int32_t>(v); }},
-        {numRetries,
-         [](CommSettings& s, std::int64_t v) { s.NumRetries = static_cast<std::uint8_t>(v); }},
-        {commPort,
-         [](CommSettings& s, std::int64_t v) { s.CommPort = static_cast<std::uint8_t>(v); }},
-        {localPort, [](CommSettings& s,
-                       std::int64_t v) { s.EthernetLocalPort = static_cast<std::int16_t>(v); }},
-        {connectionType,
-         [](CommSettings& s, std::int64_t v) { s.ConnectionType = static_cast<std::uint8_t>(v); }},
-        {networkId,
-         [](CommSettings& s, std::int64_t v) { s.NetworkID = static_cast<std::uint8_t>(v); }},
-        {favoritesId, [](CommSettings& s,
-                         std::int64_t v) { s.EthernetFavoritesID = static_cast<std::int16_t>(v); }},
-    };
-    for (const Target& target : targets) {
-        Result<std::int64_t> value = ReadField(path, target.field);
+    for (const Field& field : kFields) {
+        Result<std::int64_t> value = ReadField(path, field);
         if (!value)
             return value.error();
-        target.store(settings, *value);
+        field.set(settings, *value);
     }
     return settings;
+}
+
+std::string WithCommSettings(const std::string& text, const CommSettings& settings) {
+    ProfileEntries entries;
+    for (const Field& field : kFields)
+        entries.emplace_back(field.key, std::to_string(field.get(settings)));
+    return SetProfileEntries(text, kSection, entries);
 }
 
 } // namespace kvr

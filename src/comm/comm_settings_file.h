@@ -1,5 +1,6 @@
 #pragma once
-// Reading the communication settings file the settings dialog writes.
+// The communication settings file the settings dialog writes: reading it, and its text with
+// a record's keys set.
 
 #include "base/result.h"
 #include "project/comm_settings.h"
@@ -22,5 +23,9 @@ CommSettings DefaultCommSettings();
 // Section "KorComGui2" with the defaults of a new dialog. A value that is not a decimal
 // number or does not fit its field is refused with a message naming the key and the file.
 Result<CommSettings> ReadCommSettingsFile(const std::filesystem::path& path);
+
+// text, a settings file's contents, with every key of the record set in section
+// "KorComGui2"; other sections, keys, comments and line endings stay as they are.
+std::string WithCommSettings(const std::string& text, const CommSettings& settings);
 
 } // namespace kvr

@@ -1,7 +1,7 @@
 #include "comm/comm_settings_file.h"
 #include "comm/dialog/comm_settings_dialog.h"
-#include "comm/dialog/favorites_file.h"
 #include "comm/dialog/qt_comm_dialog_service.h"
+#include "comm/favorites_file.h"
 
 #include "support/fixtures.h"
 

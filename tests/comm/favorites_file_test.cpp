@@ -1,4 +1,4 @@
-#include "comm/dialog/favorites_file.h"
+#include "comm/favorites_file.h"
 
 #include <gtest/gtest.h>
 

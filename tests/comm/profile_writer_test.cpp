@@ -1,4 +1,4 @@
-#include "comm/dialog/profile_writer.h"
+#include "comm/profile_writer.h"
 
 #include <gtest/gtest.h>
 

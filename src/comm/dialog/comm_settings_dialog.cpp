@@ -3,7 +3,6 @@
 #include "comm/comm_settings_file.h"
 #include "comm/comm_settings_location.h"
 #include "dlfile/file_io.h"
-#include "profile_writer.h"
 #include "ui/window_fit.h"
 
 #include <QComboBox>
@@ -359,18 +358,7 @@ bool CommSettingsDialog::WriteSettings() {
     const CommSettings s = ChosenSettings();
     bool exists = false;
     const QByteArray old = ReadWhole(SettingsFile(), &exists);
-    const ProfileEntries entries = {
-        {"ConnectionType", std::to_string(s.ConnectionType)},
-        {"CommPort", std::to_string(s.CommPort)},
-        {"Baudrate", std::to_string(s.Baudrate)},
-        {"NetworkID", std::to_string(s.NetworkID)},
-        {"TimeOut", std::to_string(s.TimeOut)},
-        {"NumRetries", std::to_string(s.NumRetries)},
-        {"EthernetLocalPort", std::to_string(s.EthernetLocalPort)},
-        {"EthernetFavoritesID", std::to_string(s.EthernetFavoritesID)},
-    };
-    const QString error =
-        WriteWhole(SettingsFile(), SetProfileEntries(old.toStdString(), "KorComGui2", entries));
+    const QString error = WriteWhole(SettingsFile(), WithCommSettings(old.toStdString(), s));
     if (error.isEmpty())
         return true;
     ShowProblem(error);

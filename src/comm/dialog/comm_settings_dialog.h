@@ -3,8 +3,8 @@
 // Ethernet favourites. OK writes the settings file (and the favourites file when the list
 // changed) before the dialog closes; Cancel writes nothing.
 
+#include "comm/favorites_file.h"
 #include "comm_dialog_service.h"
-#include "favorites_file.h"
 #include "project/comm_settings.h"
 
 #include <QDialog>
