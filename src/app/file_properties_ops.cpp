@@ -35,6 +35,9 @@ void frmMain::BuildSignatureStatus() {
     lblSignature_ = new QLabel(bar);
     lblSignature_->setObjectName(u"lblSignature"_s);
     lblSignature_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long reason never widens the window: it is cut at the window's edge, and said whole
+    // in the tool tip and in the file properties window.
+    lblSignature_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(icon);
     bar->addWidget(lblSignature_, 1);
     // Nothing to say takes no room from the editor.
@@ -72,6 +75,7 @@ void frmMain::ShowSignatureOf(const QString& file) {
     }
     lblSignature_->setText(text);
     lblSignature_->setAccessibleName(text);
+    lblSignature_->setToolTip(text);
     lblSignature_->setProperty(kWarning, warning);
     statusBar()->findChild<QLabel*>(u"imgSignatureWarning"_s)->setVisible(warning);
     statusBar()->setVisible(!text.isEmpty());

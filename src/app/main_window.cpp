@@ -96,7 +96,7 @@ void frmMain::BuildToolBar() {
     idHelp_ = tool(u"ID_Help"_s, u"help"_s, u"Help"_s, u"Help"_s, QKeySequence::HelpContents);
     idAbout_ = tool(u"ID_About"_s, u"app"_s, u"About"_s, u"About"_s, QKeySequence());
     idExit_ = tool(u"ID_Exit"_s, u"exit"_s, u"Exit"_s, u"Exit"_s, QKeySequence(u"Ctrl+Q"_s));
-    idFileProperties_ = tool(u"ID_FileProperties"_s, u"app"_s, u"Properties"_s,
+    idFileProperties_ = tool(u"ID_FileProperties"_s, u"app"_s, u"Info"_s,
                              u"File properties and signatures"_s, QKeySequence(u"Ctrl+I"_s));
     idFileProperties_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
 
@@ -134,8 +134,8 @@ void frmMain::BuildToolBar() {
     helpTool_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     helpTool_->setPopupMode(QToolButton::InstantPopup);
     helpTool_->setMenu(popHelp_);
-    abrMenues_->addAction(idFileProperties_);
     abrMenues_->addWidget(helpTool_);
+    abrMenues_->addAction(idFileProperties_);
     abrMenues_->addAction(idExit_);
     // Shortcuts of the menu's entries work while the menu is closed.
     addAction(idHelp_);

@@ -78,8 +78,7 @@ std::string SignatureStatusText(const SignatureReport& report) {
     if (report.outcome == "unknownKey")
         return "Signed by an unknown key " + report.keyId;
     if (report.outcome == "bad")
-        return "Warning: the signature does not match this file: " +
-               ShortVisibleText(report.reason);
+        return "Warning: bad signature: " + ShortVisibleText(report.reason);
     return {};
 }
 

@@ -27,8 +27,8 @@ Result<FileFacts> ReadFileFacts(const std::filesystem::path& file);
 // files a make would take.
 std::string DescribeMakePlan(const clsProject& project, const DataFolders& dataFolders);
 
-// "Signed by key 1A2B... (alice.pub)", "Signed by an unknown key 1A2B...", "Warning: ..."
-// for a signature that does not hold; empty for no signature.
+// "Signed by key 1A2B... (alice.pub)", "Signed by an unknown key 1A2B...", "Warning: bad
+// signature: <why>" for one that does not hold; empty for no signature.
 std::string SignatureStatusText(const SignatureReport& report);
 // True when the outcome is one to warn of.
 bool SignatureIsWarning(const SignatureReport& report);

@@ -294,7 +294,7 @@ void frmFileProperties::showEvent(QShowEvent* event) {
     sized_ = true;
     // A report line whole where the screen has room; the report scrolls on a smaller one.
     const QFontMetrics metrics(txtReport_->font());
-    const QSize wanted(metrics.horizontalAdvance(QString(104, u'0')) + 60,
+    const QSize wanted(metrics.horizontalAdvance(QString(112, u'0')) + 60,
                        metrics.lineSpacing() * 30 + 120);
     resize(SizeWithinScreen(*this, wanted.expandedTo(sizeHint())));
     FitWindowToScreen(*this);

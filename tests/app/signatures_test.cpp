@@ -213,10 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenCase{"good", true, true, false, false, "Signed by key %id (alice.pub)", false},
         OpenCase{"unknownKey", true, false, false, false, "Signed by an unknown key %id", false},
-        OpenCase{"changedAfterSigning", true, true, true, false,
-                 "Warning: the signature does not match this file: ", true},
-        OpenCase{"damagedSignature", false, true, false, true,
-                 "Warning: the signature does not match this file: ", true},
+        OpenCase{"changedAfterSigning", true, true, true, false, "Warning: bad signature: ", true},
+        OpenCase{"damagedSignature", false, true, false, true, "Warning: bad signature: ", true},
         OpenCase{"none", false, true, false, false, "", false}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -458,7 +456,7 @@ TEST_F(SignatureTest, TrustedKeysAreAddedAndRemovedFromTheWindow) {
     });
 }
 
-// The tool sits beside Help and opens with Ctrl+I.
+// The tool sits between Help and Exit and opens with Ctrl+I.
 TEST_F(SignatureTest, PropertiesToolSitsBesideHelp) {
     Start();
     QAction* tool = Tool(u"ID_FileProperties"_s);
@@ -469,7 +467,9 @@ TEST_F(SignatureTest, PropertiesToolSitsBesideHelp) {
     const qsizetype at = actions.indexOf(tool);
     ASSERT_GE(at, 0);
     ASSERT_LT(at + 1, actions.size());
-    EXPECT_EQ(bar->widgetForAction(actions[at + 1]), Control(u"cmdHelpTool"_s));
+    ASSERT_GT(at, 0);
+    EXPECT_EQ(bar->widgetForAction(actions[at - 1]), Control(u"cmdHelpTool"_s));
+    EXPECT_EQ(actions[at + 1], Tool(u"ID_Exit"_s));
 }
 
 } // namespace
