@@ -54,7 +54,10 @@ void frmMain::SignMadeFile(const QString& target) {
     // Whatever lay beside the earlier file vouches for it, not for this one.
     const auto dropEarlierSignature = [&]() -> QString {
         std::error_code ec;
-        if (fs::remove(signature, ec) || !ec)
+        // Only a file (or a link) is taken away: a folder of that name is no signature.
+        if (fs::is_directory(fs::symlink_status(signature, ec)))
+            ec = std::make_error_code(std::errc::is_a_directory);
+        else if (fs::remove(signature, ec) || !ec)
             return {};
         return u"\r\nThe signature file "_s + QString::fromStdString(signature.string()) +
                u" of an earlier file could not be removed: "_s +

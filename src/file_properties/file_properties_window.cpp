@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <system_error>
+
 using namespace Qt::StringLiterals;
 
 namespace kvr {
@@ -254,8 +256,7 @@ void frmFileProperties::BrowseSigningKey() {
                                                   u"Minisign secret key (*.key)|*.key;*"_s);
     if (chosen.isEmpty())
         return;
-    if (SetSigningKey(chosen))
-        txtSigningKey_->setText(chosen);
+    SetSigningKey(chosen);
 }
 
 void frmFileProperties::ClearSigningKey() {
@@ -271,7 +272,13 @@ void frmFileProperties::TakeSigningKeyText() {
         txtSigningKey_->setText(DesignerSettings(configFolder_).SigningKeyFile());
 }
 
-bool frmFileProperties::SetSigningKey(const QString& path) {
+bool frmFileProperties::SetSigningKey(const QString& typed) {
+    // Kept in full: the next make may run from anywhere.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(typed.toStdString(), ec);
+    const QString path = typed.isEmpty() || ec
+                             ? typed
+                             : QString::fromStdString(absolute.lexically_normal().string());
     // Only a secret key file is kept: a public key or a signature named by mistake is
     // said now, not at the next make.
     if (!path.isEmpty()) {
@@ -284,6 +291,7 @@ bool frmFileProperties::SetSigningKey(const QString& path) {
         }
     }
     DesignerSettings(configFolder_).SetSigningKeyFile(path);
+    txtSigningKey_->setText(path);
     return true;
 }
 

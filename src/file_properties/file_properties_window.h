@@ -51,7 +51,7 @@ private:
     void ClearSigningKey();
     // Keeps the typed secret key file when it is one; says why not otherwise.
     void TakeSigningKeyText();
-    bool SetSigningKey(const QString& path);
+    bool SetSigningKey(const QString& typed);
     int Say(const QString& text, int flags);
 
     std::filesystem::path configFolder_;
