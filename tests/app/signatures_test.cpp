@@ -374,7 +374,7 @@ TEST_F(SignatureTest, PropertiesShowWhatZdcInfoShows) {
         EXPECT_EQ(QApplication::clipboard()->text(), report);
 
         for (QWidget* widget : dialog->findChildren<QWidget*>()) {
-            if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(dialog))
+            if (widget->focusPolicy() == Qt::NoFocus)
                 continue;
             if (qobject_cast<QTabBar*>(widget) || widget->inherits("QScrollBar"))
                 continue;
@@ -406,6 +406,8 @@ TEST_F(SignatureTest, TrustedKeysAreAddedAndRemovedFromTheWindow) {
     const fs::path notAKey = WriteFile(root / "keys" / "notes.pub", "just some notes\n");
     fs::create_directories(root / "other");
     const KeyPair impostor = Keys("alice", root / "other");
+    // A damaged file among the trusted keys is listed as unused and stops no other key.
+    WriteFile(TrustedFolder() / "broken.pub", "untrusted comment: x\nnot a key\n");
     Start(u"/f:"_s + Q(file));
     ASSERT_EQ(Status().toStdString(), "Signed by an unknown key " + alice.id);
 
@@ -422,14 +424,18 @@ TEST_F(SignatureTest, TrustedKeysAreAddedAndRemovedFromTheWindow) {
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].contains(Q(notAKey))) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(u"not a minisign public key"_s)) << shown[0].toStdString();
-        EXPECT_EQ(list->count(), 0);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_TRUE(list->item(0)->text().startsWith(u"broken.pub  (not used: "_s))
+            << list->item(0)->text().toStdString();
         EXPECT_FALSE(fs::exists(TrustedFolder() / "notes.pub"));
 
         files.openAnswers.push_back(Q(alice.pub));
         QTest::mouseClick(add, Qt::LeftButton);
         EXPECT_TRUE(TakeMessages().isEmpty());
-        ASSERT_EQ(list->count(), 1);
-        EXPECT_TRUE(list->item(0)->text().contains(QString::fromStdString(alice.id)));
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->currentRow(), 0) << "the added key is selected";
+        EXPECT_EQ(list->item(0)->text(),
+                  u"alice.pub  (key "_s + QString::fromStdString(alice.id) + u')');
         EXPECT_EQ(Status().toStdString(), "Signed by key " + alice.id + " (alice.pub)");
         EXPECT_EQ(outcome->text(), Status());
 
@@ -451,7 +457,8 @@ TEST_F(SignatureTest, TrustedKeysAreAddedAndRemovedFromTheWindow) {
         ASSERT_EQ(shown.size(), 2);
         EXPECT_TRUE(shown[0].startsWith(u"Remove the trusted key alice.pub?"_s));
         EXPECT_FALSE(fs::exists(TrustedFolder() / "alice.pub"));
-        EXPECT_EQ(list->count(), 0);
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_TRUE(list->item(0)->text().startsWith(u"broken.pub"_s));
         EXPECT_EQ(Status().toStdString(), "Signed by an unknown key " + alice.id);
     });
 }
