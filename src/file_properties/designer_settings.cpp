@@ -28,9 +28,9 @@ QString DesignerSettings::SigningKeyFile() const {
     return settings.value(kSigningKey).toString();
 }
 
-void DesignerSettings::SetSigningKeyFile(const QString& path) {
+bool DesignerSettings::SetSigningKeyFile(const QString& path) {
     if (configFolder_.empty())
-        return;
+        return false;
     std::error_code ignored;
     std::filesystem::create_directories(configFolder_, ignored);
     QSettings settings(SettingsFile(), QSettings::IniFormat);
@@ -39,6 +39,7 @@ void DesignerSettings::SetSigningKeyFile(const QString& path) {
     else
         settings.setValue(kSigningKey, path);
     settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 } // namespace kvr

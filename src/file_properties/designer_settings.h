@@ -15,10 +15,13 @@ public:
 
     // The minisign secret key Make File signs with; empty: files are made unsigned.
     QString SigningKeyFile() const;
-    void SetSigningKeyFile(const QString& path);
+    // False when the settings file cannot be written.
+    bool SetSigningKeyFile(const QString& path);
+
+    // Where they are kept.
+    QString SettingsFile() const;
 
 private:
-    QString SettingsFile() const;
     std::filesystem::path configFolder_;
 };
 

@@ -290,7 +290,13 @@ bool frmFileProperties::SetSigningKey(const QString& typed) {
             return false;
         }
     }
-    DesignerSettings(configFolder_).SetSigningKeyFile(path);
+    DesignerSettings settings(configFolder_);
+    if (!settings.SetSigningKeyFile(path)) {
+        Say(u"The setting could not be kept: "_s + settings.SettingsFile() +
+                u" cannot be written."_s,
+            MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     txtSigningKey_->setText(path);
     return true;
 }

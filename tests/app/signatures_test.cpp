@@ -439,6 +439,12 @@ TEST_F(SignatureTest, TrustedKeysAreAddedAndRemovedFromTheWindow) {
         EXPECT_EQ(Status().toStdString(), "Signed by key " + alice.id + " (alice.pub)");
         EXPECT_EQ(outcome->text(), Status());
 
+        // The same key again changes nothing.
+        files.openAnswers.push_back(Q(alice.pub));
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_TRUE(TakeMessages().isEmpty());
+        EXPECT_EQ(list->count(), 2);
+
         files.openAnswers.push_back(Q(impostor.pub));
         QTest::mouseClick(add, Qt::LeftButton);
         shown = TakeMessages();
