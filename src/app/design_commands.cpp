@@ -153,6 +153,7 @@ void frmMain::LoadDesign(const QString& path) {
     // options that would send them stay out of reach while that image is the design's.
     optionsOutOfReach_ = OptionsOutOfReachOfOpenedImage(OfferOf(project_->PlcType()), *project_);
     ShowProject();
+    ShowSignatureOf(fullPath);
 }
 
 bool frmMain::SaveAsDialog() {

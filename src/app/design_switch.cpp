@@ -13,6 +13,7 @@ void frmMain::ForgetEarlierDesign() {
     allowedIdsWindow_ = nullptr;
     ethFavorites_.clear();
     favoritesTaken_ = false;
+    ShowSignatureOf({});
 }
 
 // An editor without the allowed-IDs button cannot show a list: its design carries none.

@@ -13,6 +13,7 @@ class DesignFileWork;
 class FileDialogService;
 class LinkOpener;
 class MessageService;
+class PassphraseService;
 
 struct MainServices {
     MessageService& messages;
@@ -30,6 +31,11 @@ struct MainServices {
     std::filesystem::path documentsFolder = {};
     // Makes and opens .ZDC files; nullptr: the core does.
     DesignFileWork* designFiles = nullptr;
+    // Asks for the signing key's passphrase; nullptr: the program's dialog does.
+    PassphraseService* passphrases = nullptr;
+    // The designer's per-user configuration: trusted keys and the signing key setting.
+    // Empty: no trusted keys, files are made unsigned.
+    std::filesystem::path configFolder = {};
 };
 
 } // namespace kvr

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +43,7 @@ frmMain::frmMain(const MainServices& services, const QString& commandLine, QWidg
     designFolder_ = StartFolder();
     BuildToolBar();
     BuildCentralArea();
+    BuildSignatureStatus();
 
     tmrOnLoad_.setObjectName(u"tmrOnLoad"_s);
     tmrOnLoad_.setSingleShot(true);
@@ -94,6 +96,9 @@ void frmMain::BuildToolBar() {
     idHelp_ = tool(u"ID_Help"_s, u"help"_s, u"Help"_s, u"Help"_s, QKeySequence::HelpContents);
     idAbout_ = tool(u"ID_About"_s, u"app"_s, u"About"_s, u"About"_s, QKeySequence());
     idExit_ = tool(u"ID_Exit"_s, u"exit"_s, u"Exit"_s, u"Exit"_s, QKeySequence(u"Ctrl+Q"_s));
+    idFileProperties_ = tool(u"ID_FileProperties"_s, u"app"_s, u"Info"_s,
+                             u"File properties and signatures"_s, QKeySequence(u"Ctrl+I"_s));
+    idFileProperties_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
 
     abrMenues_->addAction(idNew_);
     abrMenues_->addAction(idOpen_);
@@ -130,6 +135,7 @@ void frmMain::BuildToolBar() {
     helpTool_->setPopupMode(QToolButton::InstantPopup);
     helpTool_->setMenu(popHelp_);
     abrMenues_->addWidget(helpTool_);
+    abrMenues_->addAction(idFileProperties_);
     abrMenues_->addAction(idExit_);
     // Shortcuts of the menu's entries work while the menu is closed.
     addAction(idHelp_);
@@ -188,6 +194,8 @@ void frmMain::OnToolClick(const QString& id) {
         MakeFile(false);
     else if (id == u"ID_SaveAs"_s)
         MakeFile(true);
+    else if (id == u"ID_FileProperties"_s)
+        ShowFileProperties();
     else if (id == u"ID_Help"_s)
         ShowHelp();
     else if (id == u"ID_About"_s)

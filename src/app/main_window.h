@@ -24,6 +24,7 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QToolBar;
@@ -75,6 +76,8 @@ public:
     void ChangeFamily(int listIndex);
     void ShowHelp();
     void ShowAbout();
+    // The window of the open design's file, its signature and the signing settings.
+    void ShowFileProperties();
 
     // Shows the message box of the window (title "KorVadovava Rozodaze"); returns the answer.
     int MsgBoxCentered(const QString& text, int flags);
@@ -156,6 +159,17 @@ private:
     DesignFileWork& Work();
     void WriteFileComment(const QString& target);
 
+    // Signatures (file_properties_ops.cpp, make_signature.cpp).
+    void BuildSignatureStatus();
+    // Checks the signature beside file against the trusted keys and shows the outcome in
+    // the status bar; an empty file shows nothing.
+    void ShowSignatureOf(const QString& file);
+    // After a make: signs target when a signing key is set; an earlier file's signature
+    // never stays beside it.
+    void SignMadeFile(const QString& target);
+    // The file of the design on the disk; empty when it has none.
+    QString DesignFilePath() const;
+
     // File slots (file_slots.cpp).
     // Asks for a file, starting in startFolder.
     QString SelectFile(const QString& namePart, const QString& extension, const QString& kindName,
@@ -198,6 +212,9 @@ private:
     QAction* idHelp_ = nullptr;
     QAction* idAbout_ = nullptr;
     QAction* idExit_ = nullptr;
+    QAction* idFileProperties_ = nullptr;
+    QLabel* lblSignature_ = nullptr;
+    QString signatureFile_; // the file whose signature the status bar shows
     QComboBox* cboPlcFamily_ = nullptr;
     QToolButton* helpTool_ = nullptr;
     QMenu* popHelp_ = nullptr;

@@ -124,6 +124,8 @@ MakeOutcome frmMain::MakeFile(bool saveAsForced) {
     if (namesWritten)
         ShowProject(); // the slots show the names the file holds
     WriteFileComment(target);
+    SignMadeFile(target);
+    ShowSignatureOf(target);
     modified_ = false;
     UpdateCommandState();
     if (!missing.empty())

@@ -3,10 +3,7 @@
 #include "base/output_target.h"
 #include "base/visible_text.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
-#include "report/contents_check.h"
-#include "report/file_signature.h"
-#include "report/sha256.h"
+#include "report/file_to_sign.h"
 #include "secret_keys.h"
 
 #include <ctime>
@@ -27,35 +24,10 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     if (auto checked = CheckOutputFile(sigFile, inputs); !checked)
         return Fail(err, "sign", checked.error().message);
     const auto step = [&](const std::string& text) { SayStep(err, args.verbosity, "sign", text); };
-    std::error_code ec;
-    if (!fs::exists(args.file, ec))
-        return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": file not found");
-    if (!fs::is_regular_file(args.file, ec))
-        return Fail(err, "sign", ShortVisibleText(args.file.string()) + ": not a file");
     step("checking that " + args.file.string() + " opens as a download file");
-    // Only what opens as a download file is signed, by the same check as verify's: a
-    // signature vouches for a file a field tool can load.
-    const ContentsCheck contents = CheckContents(args.file, false);
-    if (!contents.ok) {
-        const std::string shown = ShortVisibleText(args.file.string());
-        std::string problem = contents.problem;
-        if (problem.rfind(shown + ": ", 0) == 0)
-            problem.erase(0, shown.size() + 2);
-        return Fail(err, "sign",
-                    shown + ": not a usable download file, so nothing was signed: " + problem);
-    }
-    auto bytes = ReadWholeFile(args.file);
-    if (!bytes)
-        return Fail(err, "sign",
-                    ShortVisibleText(args.file.string()) + ": " + bytes.error().message);
-    auto stream = UnpackFile(*bytes, nullptr, false);
-    if (!stream)
-        return Fail(err, "sign",
-                    ShortVisibleText(args.file.string()) +
-                        ": not a usable download file: " + stream.error().message);
-    const std::string contentId = Sha256Hex(*stream);
-    stream->clear();
-    stream->shrink_to_fit();
+    auto file = ReadFileToSign(args.file);
+    if (!file)
+        return Fail(err, "sign", file.error().message);
 
     step("reading the secret key " + args.secretKey.string() + " (a passphrase, when it has one, " +
          PassphraseSourceText(args.passphrase) + ")");
@@ -66,8 +38,7 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     std::optional<std::int64_t> timestamp;
     if (args.timestamp)
         timestamp = static_cast<std::int64_t>(std::time(nullptr));
-    auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId, *key,
-                                 args.comment, timestamp);
+    auto text = SignatureTextFor(*file, *key, args.comment, timestamp);
     if (!text)
         return Fail(err, "sign",
                     ShortVisibleText(args.file.string()) + ": " + text.error().message);

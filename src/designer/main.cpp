@@ -6,9 +6,11 @@
 #include "comm/comm_settings_location.h"
 #include "comm/dialog/qt_comm_dialog_service.h"
 #include "program_info.h"
+#include "report/trusted_keys.h"
 #include "ui/link_opener.h"
 #include "ui/qt_file_dialog_service.h"
 #include "ui/qt_message_service.h"
+#include "ui/qt_passphrase_service.h"
 #include "ui/ui_resources.h"
 
 #include <QApplication>
@@ -35,13 +37,16 @@ int main(int argc, char** argv) {
     kvr::QtFileDialogService files;
     kvr::QtCommDialogService commDialog;
     kvr::DesktopLinkOpener links;
-    const kvr::MainServices services{messages,
-                                     files,
-                                     commDialog,
-                                     links,
-                                     kvr::ProgramDataFolders(),
-                                     kvr::ProgramDataFile(kvr::kHelpPageName),
-                                     kvr::CommSettingsLocation::SettingsFolder()};
+    kvr::QtPassphraseService passphrases;
+    kvr::MainServices services{messages,
+                               files,
+                               commDialog,
+                               links,
+                               kvr::ProgramDataFolders(),
+                               kvr::ProgramDataFile(kvr::kHelpPageName),
+                               kvr::CommSettingsLocation::SettingsFolder()};
+    services.passphrases = &passphrases;
+    services.configFolder = kvr::DesignerConfigFolder();
 
     kvr::frmMain window(services, commandLine);
     window.show();

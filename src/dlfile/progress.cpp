@@ -18,6 +18,8 @@ const char* ProgressStepText(ProgressStep step) {
         return "Unpacking";
     case ProgressStep::Decoding:
         return "Decoding";
+    case ProgressStep::Signing:
+        return "Signing";
     }
     return "";
 }

@@ -12,6 +12,7 @@ enum class ProgressStep {
     Reading,       // an open reads the file
     Unpacking,     // an open unpacks the container
     Decoding,      // an open decodes the stream into the design
+    Signing,       // the designer unlocks the signing key and signs a made file
 };
 
 // fraction runs from 0 to 1 within a step. Returning false asks the operation to stop at the

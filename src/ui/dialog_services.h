@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace kvr {
@@ -41,6 +43,15 @@ public:
     virtual QString GetSaveFileName(QWidget* parent, const QString& title,
                                     const QString& startFolder, const QString& presetName,
                                     const QString& filter) = 0;
+};
+
+class PassphraseService {
+public:
+    virtual ~PassphraseService() = default;
+    // Asks for a passphrase, the typed text hidden; nullopt when the user cancels. The
+    // answer is never stored by the asker.
+    virtual std::optional<QString> AskPassphrase(QWidget* owner, const QString& title,
+                                                 const QString& prompt) = 0;
 };
 
 } // namespace kvr

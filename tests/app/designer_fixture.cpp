@@ -11,14 +11,16 @@ namespace kvr::test {
 
 DesignerTest::DesignerTest()
     : programDir(root / "program"), commFolder(root / "config" / "KorComGui2"),
-      documents(root / "Documents") {
+      documents(root / "Documents"), configFolder(root / "config" / "korvadovava-rozodaze") {
     std::filesystem::create_directories(programDir);
     std::filesystem::create_directories(documents);
 }
 
 frmMain& DesignerTest::Start(const QString& commandLine) {
-    const MainServices services{messages, files,      commDialog, links,      programDir,
-                                helpFile, commFolder, documents,  designFiles};
+    MainServices services{messages, files,      commDialog, links,      programDir,
+                          helpFile, commFolder, documents,  designFiles};
+    services.passphrases = &passphrases;
+    services.configFolder = configFolder;
     window = std::make_unique<frmMain>(services, commandLine);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -67,6 +67,8 @@ protected:
     FakeFiles files;
     FakeCommDialog commDialog;
     FakeLinks links;
+    FakePassphrases passphrases;
+    std::filesystem::path configFolder; // the designer's own: trusted keys, signing key
     std::unique_ptr<frmMain> window;
 };
 

@@ -29,6 +29,16 @@ QString FakeFiles::GetOpenFileName(QWidget*, const QString& title, const QString
     return answer;
 }
 
+std::optional<QString> FakePassphrases::AskPassphrase(QWidget*, const QString& title,
+                                                      const QString& prompt) {
+    asked.push_back({title, prompt});
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 QString FakeFiles::GetSaveFileName(QWidget*, const QString& title, const QString& startFolder,
                                    const QString& presetName, const QString& filter) {
     saves.push_back({title, startFolder, presetName, filter});

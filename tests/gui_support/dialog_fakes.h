@@ -66,6 +66,21 @@ public:
     bool settingsFileExistedAtShow = false;
 };
 
+struct PassphraseRecord {
+    QString title, prompt;
+};
+
+// Answers each passphrase question with the next scripted answer; nullopt is Cancel, and so
+// is every question once the answers run out.
+class FakePassphrases : public PassphraseService {
+public:
+    std::optional<QString> AskPassphrase(QWidget* owner, const QString& title,
+                                         const QString& prompt) override;
+
+    std::deque<std::optional<QString>> answers;
+    std::vector<PassphraseRecord> asked;
+};
+
 class FakeLinks : public LinkOpener {
 public:
     bool Open(const QUrl& url) override {

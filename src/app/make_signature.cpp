@@ -1,0 +1,116 @@
+#include "app/main_window.h"
+
+#include "app/background_work.h"
+#include "base/output_target.h"
+#include "dlfile/file_io.h"
+#include "file_properties/designer_settings.h"
+#include "report/file_to_sign.h"
+#include "report/key_files.h"
+#include "report/signature_check.h"
+#include "signing/minisign_keys.h"
+#include "ui/dialog_services.h"
+#include "ui/qt_passphrase_service.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace kvr {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The .minisig text of file, signed with the key; the key is derived from the passphrase
+// here, so this runs on the worker.
+Result<std::string> SignFile(const fs::path& file, const signing::SecretKeyFile& keyFile,
+                             const std::string& passphrase, const ProgressFn& progress) {
+    if (!ReportProgress(progress, ProgressStep::Signing, 0))
+        return MakeError(ErrorCode::Cancelled, "signing was stopped");
+    auto key = signing::UnlockSecretKey(keyFile, passphrase);
+    if (!key)
+        return key.error();
+    if (!ReportProgress(progress, ProgressStep::Signing, 0.5))
+        return MakeError(ErrorCode::Cancelled, "signing was stopped");
+    auto toSign = ReadFileToSign(file);
+    if (!toSign)
+        return toSign.error();
+    auto text = SignatureTextFor(*toSign, *key);
+    ReportProgress(progress, ProgressStep::Signing, 1);
+    return text;
+}
+
+} // namespace
+
+void frmMain::SignMadeFile(const QString& target) {
+    const fs::path file = target.toStdString();
+    const fs::path signature = DefaultSignatureFile(file);
+    const QString keyPath = DesignerSettings(services_.configFolder).SigningKeyFile();
+
+    // Whatever lay beside the earlier file vouches for it, not for this one.
+    const auto dropEarlierSignature = [&]() -> QString {
+        std::error_code ec;
+        // Only a file (or a link) is taken away: a folder of that name is no signature.
+        if (fs::is_directory(fs::symlink_status(signature, ec)))
+            ec = std::make_error_code(std::errc::is_a_directory);
+        else if (fs::remove(signature, ec) || !ec)
+            return {};
+        return u"\r\nThe signature file "_s + QString::fromStdString(signature.string()) +
+               u" of an earlier file could not be removed: "_s +
+               QString::fromStdString(ec.message()) + u". It does not match this file."_s;
+    };
+    const auto sayUnsigned = [&](const QString& why) {
+        MsgBoxCentered(u"The download file "_s + target + u" was made, but it is unsigned: "_s +
+                           why + u'.' + dropEarlierSignature(),
+                       MB_OK | MB_ICONEXCLAMATION);
+    };
+    if (keyPath.isEmpty()) {
+        if (const QString failed = dropEarlierSignature(); !failed.isEmpty())
+            MsgBoxCentered(failed.mid(2), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    auto keyFile = ReadSecretKeyFile(keyPath.toStdString());
+    if (!keyFile) {
+        sayUnsigned(QString::fromStdString(keyFile.error().message));
+        return;
+    }
+    if (auto checked = CheckOutputFile(
+            signature, {{file, "the made file"}, {keyPath.toStdString(), "the secret key"}});
+        !checked) {
+        sayUnsigned(QString::fromStdString(checked.error().message));
+        return;
+    }
+    std::string passphrase;
+    if (keyFile->protectedByPassphrase) {
+        QtPassphraseService programDialog;
+        PassphraseService& ask = services_.passphrases ? *services_.passphrases : programDialog;
+        std::optional<QString> typed =
+            ask.AskPassphrase(this, u"Sign "_s + designFileName_,
+                              u"Passphrase of the secret key "_s + keyPath + u':');
+        if (!typed) {
+            sayUnsigned(u"no passphrase was given"_s);
+            return;
+        }
+        passphrase = typed->toStdString();
+        typed->fill(u'\0');
+    }
+    Result<std::string> text = MakeError(ErrorCode::Cancelled, {});
+    RunInBackground(
+        this, u"Signing "_s + designFileName_, {ProgressStep::Signing},
+        [&](const ProgressFn& progress) { text = SignFile(file, *keyFile, passphrase, progress); });
+    std::fill(passphrase.begin(), passphrase.end(), '\0');
+    if (!text) {
+        sayUnsigned(QString::fromStdString(text.error().message));
+        return;
+    }
+    auto written = WriteFileBytes(
+        signature, ByteView(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+    if (!written)
+        sayUnsigned(QString::fromStdString(written.error().message));
+}
+
+} // namespace kvr
