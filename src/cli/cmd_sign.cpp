@@ -8,6 +8,7 @@
 #include "report/file_signature.h"
 #include "report/sha256.h"
 #include "secret_keys.h"
+#include "signing_keys.h"
 
 #include <ctime>
 
@@ -17,13 +18,18 @@ namespace fs = std::filesystem;
 
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
-    std::vector<CommandInput> inputs{{args.file, "the file to sign"},
-                                     {args.secretKey, "the secret key"}};
-    // The public half, where keygen's naming puts it beside the secret key.
-    if (args.secretKey.extension() == ".key")
-        inputs.push_back({fs::path(args.secretKey).replace_extension(".pub"), "the public key"});
-    if (args.passphrase.file)
-        inputs.push_back({*args.passphrase.file, "the passphrase file"});
+    std::vector<CommandInput> inputs{{args.file, "the file to sign"}};
+    if (!args.key.OnToken()) {
+        const fs::path secretKey = args.key.key;
+        inputs.push_back({secretKey, "the secret key"});
+        // The public half, where keygen's naming puts it beside the secret key.
+        if (secretKey.extension() == ".key")
+            inputs.push_back({fs::path(secretKey).replace_extension(".pub"), "the public key"});
+    }
+    if (args.key.passphrase.file)
+        inputs.push_back({*args.key.passphrase.file, "the passphrase file"});
+    if (args.key.pin.file)
+        inputs.push_back({*args.key.pin.file, "the PIN file"});
     if (auto checked = CheckOutputFile(sigFile, inputs); !checked)
         return Fail(err, "sign", checked.error().message);
     const auto step = [&](const std::string& text) { SayStep(err, args.verbosity, "sign", text); };
@@ -57,17 +63,16 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     stream->clear();
     stream->shrink_to_fit();
 
-    step("reading the secret key " + args.secretKey.string() + " (a passphrase, when it has one, " +
-         PassphraseSourceText(args.passphrase) + ")");
-    auto key = LoadSecretKey(args.secretKey, args.passphrase,
-                             [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
+    step("opening " + SigningKeySourceText(args.key));
+    auto key = OpenSigningKey(args.key,
+                              [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
     if (!key)
         return Fail(err, "sign", key.error().message);
     std::optional<std::int64_t> timestamp;
     if (args.timestamp)
         timestamp = static_cast<std::int64_t>(std::time(nullptr));
-    auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId, *key,
-                                 args.comment, timestamp);
+    auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId,
+                                 *key->signer, args.comment, timestamp);
     if (!text)
         return Fail(err, "sign",
                     ShortVisibleText(args.file.string()) + ": " + text.error().message);
@@ -77,7 +82,9 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     if (!written)
         return Fail(err, "sign", written.error().message);
     out << "signed " << VisibleText(args.file.string()) << " with key "
-        << signing::KeyIdText(key->id) << ": " << VisibleText(sigFile.string()) << '\n';
+        << signing::KeyIdText(key->signer->Id())
+        << (args.key.OnToken() ? " (" + key->description + ")" : std::string()) << ": "
+        << VisibleText(sigFile.string()) << '\n';
     return kExitOk;
 }
 

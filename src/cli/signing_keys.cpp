@@ -1,0 +1,60 @@
+#include "signing_keys.h"
+
+#include "base/visible_text.h"
+#include "secret_keys.h"
+#include "token/token_key.h"
+#include "token/token_uri.h"
+
+namespace kvr::cli {
+
+bool SigningKeyOptions::OnToken() const {
+    return token::IsTokenUri(key);
+}
+
+std::optional<std::string> SigningKeyUsageProblem(const SigningKeyOptions& options) {
+    if (options.OnToken() && options.passphrase.Given())
+        return "a key on a token has a PIN, not a passphrase: give --pin-file or --pin-env";
+    if (!options.OnToken() && (options.pin.Given() || options.pkcs11Module))
+        return "--pin-file, --pin-env and --pkcs11-module go with a key on a token "
+               "(pkcs11:...), not with a key file";
+    return std::nullopt;
+}
+
+Result<OpenedSigner> OpenSigningKey(const SigningKeyOptions& options,
+                                    const std::function<void()>& beforeDeriving) {
+    if (auto problem = SigningKeyUsageProblem(options))
+        return MakeError(ErrorCode::InvalidArgument, *problem);
+    OpenedSigner opened;
+    if (!options.OnToken()) {
+        auto key = LoadSecretKey(options.key, options.passphrase, beforeDeriving);
+        if (!key)
+            return key.error();
+        opened.signer = std::make_unique<signing::SecretKeySigner>(*key);
+        opened.description = "the key file " + VisibleText(options.key);
+        return opened;
+    }
+    token::TokenKeyRequest request;
+    request.uri = options.key;
+    request.module = options.pkcs11Module;
+    request.callerGivesPin = options.pin.Given();
+    request.askPin = [&](const std::string& tokenLabel) {
+        return ObtainPassphrase(options.pin, "PIN of token \"" + VisibleText(tokenLabel) + "\"",
+                                false);
+    };
+    auto key = token::TokenKey::Open(request);
+    if (!key)
+        return key.error();
+    opened.description = VisibleText((*key)->Describe());
+    opened.signer = std::move(*key);
+    return opened;
+}
+
+std::string SigningKeySourceText(const SigningKeyOptions& options) {
+    if (!options.OnToken())
+        return "the secret key " + options.key + " (a passphrase, when it has one, " +
+               PassphraseSourceText(options.passphrase) + ")";
+    return "the key on the token (its PIN, when the URI gives none, " +
+           PassphraseSourceText(options.pin) + ")";
+}
+
+} // namespace kvr::cli
