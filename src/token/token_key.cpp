@@ -125,7 +125,9 @@ std::vector<FoundToken> MatchingTokens(const Modules& modules, const TokenUri& u
             FoundToken token;
             token.module = module;
             token.slot = slot;
+            // A slot's token not yet set up (a software token's free slot) holds no key.
             if (module->C_GetTokenInfo(slot, &token.info) != CKR_OK ||
+                (token.info.flags & CKF_TOKEN_INITIALIZED) == 0 ||
                 !p11_kit_uri_match_token_info(uri.Raw(), &token.info))
                 continue;
             token.label = PaddedText(token.info.label, sizeof token.info.label);

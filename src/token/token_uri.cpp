@@ -59,8 +59,9 @@ Result<TokenUri> TokenUri::Parse(const std::string& text) {
         return Refused(std::string("the PKCS#11 URI is not valid: ") + p11_kit_uri_message(parsed));
     // p11-kit matches nothing when an attribute is unknown to it: say so now.
     if (p11_kit_uri_any_unrecognized(uri.Raw()))
-        return Refused("the PKCS#11 URI has an attribute p11-kit does not know; use token=, "
-                       "object=, id=, type=, module-path=, pin-source= or pin-value=");
+        return Refused("the PKCS#11 URI has an attribute p11-kit does not know: name the key "
+                       "with token=, object=, id= or type= before '?', and give module-path=, "
+                       "pin-source= or pin-value= after it");
     return uri;
 }
 
