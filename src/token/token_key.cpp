@@ -301,7 +301,11 @@ Result<std::unique_ptr<TokenKey>> TokenKey::Open(const TokenKeyRequest& request)
     if (request.module && uriModule && fs::path(*request.module) != *uriModule)
         return Refused("--pkcs11-module and the URI's module-path name two different modules; "
                        "give one");
-    const auto modulePath = request.module ? request.module : uriModule;
+    auto modulePath = request.module ? request.module : uriModule;
+    // p11-kit looks a relative path up in its own module folder; a path with a folder in it
+    // means the file it names from here, as every other path on the command line does.
+    if (request.module && request.module->has_parent_path() && request.module->is_relative())
+        modulePath = fs::absolute(*request.module);
     auto state = std::make_unique<State>();
     auto modules = modulePath ? Modules::LoadOne(*modulePath) : Modules::LoadConfigured();
     if (!modules)
