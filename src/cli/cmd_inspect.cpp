@@ -5,12 +5,12 @@
 #include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
+#include "project/id_list_text.h"
 #include "report/contents_check.h"
 #include "report/design_export.h"
 #include "report/file_report.h"
 #include "report/signature_check.h"
 #include "report/unit_acceptance.h"
-#include "project/id_list_text.h"
 #include "signing/minisign_signature.h"
 
 #include <cstdio>
@@ -127,8 +127,8 @@ ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
         ordered_json u;
         u["id"] = unit->unitId;
         u["ok"] = unit->Allowed();
-        u["allowedIds"] = unit->acceptance ? ordered_json(unit->acceptance->allowedIds)
-                                           : ordered_json(nullptr);
+        u["allowedIds"] =
+            unit->acceptance ? ordered_json(unit->acceptance->allowedIds) : ordered_json(nullptr);
         u["reason"] = JsonSafeText(unit->reason);
         doc["unit"] = u;
     }
@@ -188,8 +188,8 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<Tr
             unit->reason = accepted->reason;
         }
     }
-    const bool ok = contents.ok && (!signature || signature->outcome == "good") &&
-                    (!unit || unit->Allowed());
+    const bool ok =
+        contents.ok && (!signature || signature->outcome == "good") && (!unit || unit->Allowed());
 
     if (args.json) {
         answers.push_back(VerifyJson(file, contents, signature, unit, ok));

@@ -5,8 +5,8 @@
 #include "dlfile/staged_file.h"
 #include "passphrase.h"
 #include "secret_keys.h"
-#include "signing_keys.h"
 #include "signing/minisign_keys.h"
+#include "signing_keys.h"
 
 #include <sodium.h>
 #include <sys/stat.h>

@@ -64,15 +64,15 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     stream->shrink_to_fit();
 
     step("opening " + SigningKeySourceText(args.key));
-    auto key = OpenSigningKey(args.key,
-                              [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
+    auto key =
+        OpenSigningKey(args.key, [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
     if (!key)
         return Fail(err, "sign", key.error().message);
     std::optional<std::int64_t> timestamp;
     if (args.timestamp)
         timestamp = static_cast<std::int64_t>(std::time(nullptr));
-    auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId,
-                                 *key->signer, args.comment, timestamp);
+    auto text = SignDownloadFile(*bytes, args.file.filename().string(), contentId, *key->signer,
+                                 args.comment, timestamp);
     if (!text)
         return Fail(err, "sign",
                     ShortVisibleText(args.file.string()) + ": " + text.error().message);

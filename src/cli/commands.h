@@ -30,9 +30,9 @@ struct UnitsArgs {
     std::filesystem::path units;     // CSV: header line, then name and IDs per row
     std::filesystem::path outputDir; // must not exist, or be empty
     std::optional<std::filesystem::path> programDir;
-    unsigned jobs = 0; // 0: one per core
+    unsigned jobs = 0;         // 0: one per core
     SigningKeyOptions signKey; // an empty key: the files are not signed
-    std::string rows; // "A-B" or "A", 1-based data rows; empty: all
+    std::string rows;          // "A-B" or "A", 1-based data rows; empty: all
     bool progress = false;
     Verbosity verbosity;
 };

@@ -78,8 +78,8 @@ Result<std::string> FromTerminal(const PassphraseSource& source, const std::stri
                                  bool confirm) {
     const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return Refused("no terminal to ask the " + source.what + " on: give " +
-                       source.fileOption + " FILE or " + source.envOption + " VARIABLE");
+        return Refused("no terminal to ask the " + source.what + " on: give " + source.fileOption +
+                       " FILE or " + source.envOption + " VARIABLE");
     auto first = AskLine(fd, prompt + ": ");
     std::optional<std::string> second;
     if (first && confirm)

@@ -22,7 +22,8 @@ Result<UnitAcceptance> CheckUnitAcceptance(const std::filesystem::path& file,
     answer.allowedIds = AllowedIdsFromBytes(opened->project.AllowedPlcIds());
     answer.allowed = UnitMayTake(answer.allowedIds, unitId);
     if (!answer.allowed)
-        answer.reason = "unit " + std::to_string(unitId) + " is not in the file's allowed-ID list (" +
+        answer.reason = "unit " + std::to_string(unitId) +
+                        " is not in the file's allowed-ID list (" +
                         std::to_string(answer.allowedIds.size()) +
                         (answer.allowedIds.size() == 1 ? " ID)" : " IDs)");
     return answer;

@@ -23,7 +23,6 @@ struct UnitAcceptance {
 
 // The answer for the file, read as the designer reads it. An error when the file does not
 // open as a download file.
-Result<UnitAcceptance> CheckUnitAcceptance(const std::filesystem::path& file,
-                                           std::uint32_t unitId);
+Result<UnitAcceptance> CheckUnitAcceptance(const std::filesystem::path& file, std::uint32_t unitId);
 
 } // namespace kvr

@@ -336,8 +336,8 @@ Result<std::unique_ptr<TokenKey>> TokenKey::Open(const TokenKeyRequest& request)
         (mechanism.flags & CKF_SIGN) == 0)
         return Refused(where + " cannot make EdDSA (Ed25519) signatures");
 
-    CK_RV rv = module->C_OpenSession(token.slot, CKF_SERIAL_SESSION, nullptr, nullptr,
-                                     &state->session);
+    CK_RV rv =
+        module->C_OpenSession(token.slot, CKF_SERIAL_SESSION, nullptr, nullptr, &state->session);
     if (rv != CKR_OK) {
         state->session = CK_INVALID_HANDLE;
         return Refused(where + ": cannot open a session: " + Reason(rv));
@@ -364,8 +364,7 @@ Result<std::unique_ptr<TokenKey>> TokenKey::Open(const TokenKeyRequest& request)
         }
         // An empty PIN on a token with a PIN pad: the pad asks for it.
         rv = module->C_Login(state->session, CKU_USER,
-                             pin.empty() ? nullptr
-                                         : reinterpret_cast<CK_UTF8CHAR*>(pin.data()),
+                             pin.empty() ? nullptr : reinterpret_cast<CK_UTF8CHAR*>(pin.data()),
                              pin.size());
         sodium_memzero(pin.data(), pin.size());
         switch (rv) {
@@ -445,9 +444,9 @@ Result<std::unique_ptr<TokenKey>> TokenKey::Open(const TokenKeyRequest& request)
         CK_OBJECT_CLASS publicClass = CKO_PUBLIC_KEY;
         CK_KEY_TYPE edwards = CKK_EC_EDWARDS;
         std::vector<std::uint8_t> match =
-            id && !id->empty() ? *id
-                               : std::vector<std::uint8_t>(state->keyLabel.begin(),
-                                                           state->keyLabel.end());
+            id && !id->empty()
+                ? *id
+                : std::vector<std::uint8_t>(state->keyLabel.begin(), state->keyLabel.end());
         std::vector<CK_ATTRIBUTE> publicPattern = {
             {CKA_CLASS, &publicClass, sizeof publicClass},
             {CKA_KEY_TYPE, &edwards, sizeof edwards},

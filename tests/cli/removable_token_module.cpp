@@ -27,14 +27,13 @@ CK_RV SignUntilRemoved(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG length
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) CK_RV
-C_GetFunctionList(CK_FUNCTION_LIST** list) {
+extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUNCTION_LIST** list) {
     if (gSoftToken == nullptr) {
         void* library = ::dlopen(SOFT_TOKEN_MODULE, RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
             return CKR_GENERAL_ERROR;
-        auto get = reinterpret_cast<CK_RV (*)(CK_FUNCTION_LIST**)>(
-            ::dlsym(library, "C_GetFunctionList"));
+        auto get =
+            reinterpret_cast<CK_RV (*)(CK_FUNCTION_LIST**)>(::dlsym(library, "C_GetFunctionList"));
         if (get == nullptr || get(&gSoftToken) != CKR_OK)
             return CKR_GENERAL_ERROR;
         gForwarded = *gSoftToken;

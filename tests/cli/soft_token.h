@@ -31,7 +31,8 @@ public:
     // A new key pair on the token, made by pkcs11-tool; keyType as pkcs11-tool takes it.
     void MakeKey(const std::string& label, const std::string& keyType = "EC:edwards25519") const;
     // The Ed25519 key of seed, imported as a PKCS#8 file by softhsm2-util.
-    void ImportEd25519Seed(const std::string& label, const std::array<std::uint8_t, 32>& seed) const;
+    void ImportEd25519Seed(const std::string& label,
+                           const std::array<std::uint8_t, 32>& seed) const;
 
     // pkcs11:token=plant;object=<label>
     static std::string Uri(const std::string& label);

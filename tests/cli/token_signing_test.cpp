@@ -52,17 +52,17 @@ protected:
 
     // zdc sign with the token's module and the PIN from a file, then args.
     ZdcRun SignOnToken(const std::string& uri, const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {"sign", file.string(), "--key", uri, "--pkcs11-module",
-                                         kSoftTokenModule};
+        std::vector<std::string> args = {"sign", file.string(),     "--key",
+                                         uri,    "--pkcs11-module", kSoftTokenModule};
         args.insert(args.end(), extra.begin(), extra.end());
         return Zdc(args);
     }
 
     fs::path ExportPublic(const std::string& uri, const std::string& name) {
         const fs::path pub = root / name;
-        const ZdcRun run = Zdc({"keygen", "--export-public", uri, "-p", pub.string(),
-                                "--pkcs11-module", kSoftTokenModule, "--pin-file",
-                                pinFile.string()});
+        const ZdcRun run =
+            Zdc({"keygen", "--export-public", uri, "-p", pub.string(), "--pkcs11-module",
+                 kSoftTokenModule, "--pin-file", pinFile.string()});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return pub;
     }
@@ -92,8 +92,8 @@ TEST_F(TokenSigning, SignatureFromTheTokenPassesMinisignAndVerify) {
     const std::string first = Text(sig);
     ASSERT_EQ(SignOnToken(SoftToken::Uri("release"), {"--pin-file", pinFile}).exitCode, 0);
     EXPECT_EQ(Text(sig), first);
-    const fs::path again = ExportPublic(
-        SoftToken::Uri("release") + "?module-path=" + kSoftTokenModule, "again.pub");
+    const fs::path again =
+        ExportPublic(SoftToken::Uri("release") + "?module-path=" + kSoftTokenModule, "again.pub");
     EXPECT_EQ(Text(again), Text(pub));
 }
 
@@ -113,8 +113,8 @@ TEST_F(TokenSigning, SameKeyOnTheTokenAndInAFileGivesTheSameBytes) {
 
     const fs::path fromFile = root / "file.minisig";
     const fs::path fromToken = root / "token.minisig";
-    const ZdcRun byFile = Zdc({"sign", file.string(), "-s", keyFile.string(), "-x",
-                               fromFile.string()});
+    const ZdcRun byFile =
+        Zdc({"sign", file.string(), "-s", keyFile.string(), "-x", fromFile.string()});
     ASSERT_EQ(byFile.exitCode, 0) << byFile.err;
     const ZdcRun byToken =
         SignOnToken(SoftToken::Uri("imported"), {"--pin-file", pinFile, "-x", fromToken});
@@ -142,8 +142,11 @@ TEST_F(TokenSigning, PinComesFromEachWayOfGivingIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(sig);
-        std::vector<std::string> args = {"sign", file.string(), "--key",
-                                         SoftToken::Uri("release") + c.uriTail, "--pkcs11-module",
+        std::vector<std::string> args = {"sign",
+                                         file.string(),
+                                         "--key",
+                                         SoftToken::Uri("release") + c.uriTail,
+                                         "--pkcs11-module",
                                          kSoftTokenModule};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const ZdcRun run = Zdc(args, c.env);
@@ -177,23 +180,21 @@ TEST_F(TokenSigning, RefusalsNameTheTokenAndTheReasonAndWriteNothing) {
          {"--key", SoftToken::Uri("p256"), "--pkcs11-module", module, "--pin-file", pinFile},
          {"token \"plant\"", "\"p256\" is not Ed25519", "ECDSA"}},
         {"module missing",
-         {"--key", release, "--pkcs11-module", (root / "gone.so").string(), "--pin-file",
-          pinFile},
+         {"--key", release, "--pkcs11-module", (root / "gone.so").string(), "--pin-file", pinFile},
          {"module", "gone.so", "missing"}},
         {"module not loadable",
          {"--key", release + "?module-path=" + notAModule.string(), "--pin-file", pinFile},
          {"module", "not-a-module.so", "cannot be loaded"}},
         {"no such token",
-         {"--key", "pkcs11:token=office;object=release", "--pkcs11-module", module,
-          "--pin-file", pinFile},
+         {"--key", "pkcs11:token=office;object=release", "--pkcs11-module", module, "--pin-file",
+          pinFile},
          {"no token \"office\""}},
         {"PIN from a program",
-         {"--key", release + "?pin-source=%7Ccat%20" + pinFile.string(), "--pkcs11-module",
-          module},
+         {"--key", release + "?pin-source=%7Ccat%20" + pinFile.string(), "--pkcs11-module", module},
          {"pin-source", "only a file path"}},
         {"PIN given twice",
-         {"--key", release + "?pin-value=" + kSoftTokenPin, "--pkcs11-module", module,
-          "--pin-file", pinFile},
+         {"--key", release + "?pin-value=" + kSoftTokenPin, "--pkcs11-module", module, "--pin-file",
+          pinFile},
          {"give it one way"}},
         {"passphrase option for a token key",
          {"--key", release, "--passphrase-file", pinFile},
@@ -239,10 +240,10 @@ TEST_F(TokenBatch, EveryUnitIsSignedOnTheToken) {
     const ZdcRun run = BatchOnToken(kSoftTokenModule, kSoftTokenPin);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const fs::path pub = root / "release.pub";
-    const ZdcRun exported = RunZdc({"keygen", "--export-public", SoftToken::Uri("release"),
-                                    "-p", pub.string(), "--pkcs11-module", kSoftTokenModule,
-                                    "--pin-env", "PLANT_PIN"},
-                                   {token->Env(), {"PLANT_PIN", kSoftTokenPin}});
+    const ZdcRun exported =
+        RunZdc({"keygen", "--export-public", SoftToken::Uri("release"), "-p", pub.string(),
+                "--pkcs11-module", kSoftTokenModule, "--pin-env", "PLANT_PIN"},
+               {token->Env(), {"PLANT_PIN", kSoftTokenPin}});
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     for (const char* unit : {"Press-01", "press-02", "Oven_3"}) {
         SCOPED_TRACE(unit);
@@ -255,8 +256,8 @@ TEST_F(TokenBatch, EveryUnitIsSignedOnTheToken) {
 // The module in between pulls the token out after three signatures: the first unit is
 // signed (two signatures), the next one is not.
 TEST_F(TokenBatch, TokenPulledOutMidBatchLeavesNothing) {
-    const ZdcRun run = BatchOnToken(REMOVABLE_TOKEN_MODULE, kSoftTokenPin,
-                                    {{"KVR_TEST_TOKEN_SIGNATURES", "3"}});
+    const ZdcRun run =
+        BatchOnToken(REMOVABLE_TOKEN_MODULE, kSoftTokenPin, {{"KVR_TEST_TOKEN_SIGNATURES", "3"}});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("token \"plant\" was removed"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;

@@ -84,12 +84,12 @@ TEST_F(VerifyUnit, JsonGivesEachAnswerInItsOwnField) {
 
     // The unit may take it, but no key signed it: no, and the signature field says why.
     const fs::path pub = root / "k.pub";
-    ASSERT_EQ(RunZdc({"keygen", "-p", pub.string(), "-s", (root / "k.key").string(),
-                      "--no-passphrase"})
-                  .exitCode,
-              0);
-    const ZdcRun unsignedFile = RunZdc(
-        {"verify", "--json", listed.string(), "--unit-id", "305419896", "-p", pub.string()});
+    ASSERT_EQ(
+        RunZdc({"keygen", "-p", pub.string(), "-s", (root / "k.key").string(), "--no-passphrase"})
+            .exitCode,
+        0);
+    const ZdcRun unsignedFile =
+        RunZdc({"verify", "--json", listed.string(), "--unit-id", "305419896", "-p", pub.string()});
     EXPECT_EQ(unsignedFile.exitCode, 1);
     const json unsignedAnswer = json::parse(unsignedFile.out);
     EXPECT_FALSE(unsignedAnswer["ok"]);
@@ -98,8 +98,8 @@ TEST_F(VerifyUnit, JsonGivesEachAnswerInItsOwnField) {
 
     // Signed, and the unit listed: yes on all three.
     ASSERT_EQ(RunZdc({"sign", listed.string(), "-s", (root / "k.key").string()}).exitCode, 0);
-    const ZdcRun yes = RunZdc(
-        {"verify", "--json", listed.string(), "--unit-id", "305419896", "-p", pub.string()});
+    const ZdcRun yes =
+        RunZdc({"verify", "--json", listed.string(), "--unit-id", "305419896", "-p", pub.string()});
     EXPECT_EQ(yes.exitCode, 0) << yes.err;
     EXPECT_TRUE(json::parse(yes.out)["ok"]);
 }
@@ -108,8 +108,8 @@ TEST_F(VerifyUnit, DamagedFileIsForNoUnitAndEachOfSeveralFilesIsAnswered) {
     Bytes damaged = ReadBytes(listed);
     damaged.resize(damaged.size() / 2);
     const fs::path broken = WriteFile(root / "Broken.ZDC", damaged);
-    const ZdcRun run = RunZdc({"verify", "--json", anyUnit.string(), listed.string(),
-                               broken.string(), "--unit-id", "7"});
+    const ZdcRun run = RunZdc(
+        {"verify", "--json", anyUnit.string(), listed.string(), broken.string(), "--unit-id", "7"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     const json answers = json::parse(run.out);
     ASSERT_EQ(answers.size(), 3u);
