@@ -38,10 +38,7 @@ int ExportTokenPublicKey(const KeygenArgs& args, std::ostream& out, std::ostream
         return Fail(err, "keygen",
                     QuotedValue(args.publicKey.string()) +
                         " already exists; give --force to replace it");
-    std::vector<CommandInput> inputs;
-    if (args.pin.file)
-        inputs.push_back({*args.pin.file, "the PIN file"});
-    if (auto checked = CheckOutputFile(args.publicKey, inputs); !checked)
+    if (auto checked = CheckOutputFile(args.publicKey, SigningKeyInputs(options)); !checked)
         return Fail(err, "keygen", checked.error().message);
     SayStep(err, args.verbosity, "keygen", "opening " + SigningKeySourceText(options));
     auto key = OpenSigningKey(options);

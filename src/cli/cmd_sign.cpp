@@ -19,17 +19,8 @@ namespace fs = std::filesystem;
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
     std::vector<CommandInput> inputs{{args.file, "the file to sign"}};
-    if (!args.key.OnToken()) {
-        const fs::path secretKey = args.key.key;
-        inputs.push_back({secretKey, "the secret key"});
-        // The public half, where keygen's naming puts it beside the secret key.
-        if (secretKey.extension() == ".key")
-            inputs.push_back({fs::path(secretKey).replace_extension(".pub"), "the public key"});
-    }
-    if (args.key.passphrase.file)
-        inputs.push_back({*args.key.passphrase.file, "the passphrase file"});
-    if (args.key.pin.file)
-        inputs.push_back({*args.key.pin.file, "the PIN file"});
+    for (CommandInput& input : SigningKeyInputs(args.key))
+        inputs.push_back(std::move(input));
     if (auto checked = CheckOutputFile(sigFile, inputs); !checked)
         return Fail(err, "sign", checked.error().message);
     const auto step = [&](const std::string& text) { SayStep(err, args.verbosity, "sign", text); };

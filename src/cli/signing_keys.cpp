@@ -49,6 +49,28 @@ Result<OpenedSigner> OpenSigningKey(const SigningKeyOptions& options,
     return opened;
 }
 
+std::vector<CommandInput> SigningKeyInputs(const SigningKeyOptions& options) {
+    std::vector<CommandInput> inputs;
+    if (!options.OnToken() && !options.key.empty()) {
+        const std::filesystem::path secretKey = options.key;
+        inputs.push_back({secretKey, "the secret key"});
+        // The public half, where keygen's naming puts it beside the secret key.
+        if (secretKey.extension() == ".key")
+            inputs.push_back(
+                {std::filesystem::path(secretKey).replace_extension(".pub"), "the public key"});
+    }
+    if (options.passphrase.file)
+        inputs.push_back({*options.passphrase.file, "the passphrase file"});
+    if (options.pin.file)
+        inputs.push_back({*options.pin.file, "the PIN file"});
+    if (options.OnToken())
+        if (auto uri = token::TokenUri::Parse(options.key))
+            if (const auto source = uri->PinSource())
+                if (auto path = token::PinSourcePath(*source))
+                    inputs.push_back({*path, "the PIN file (pin-source)"});
+    return inputs;
+}
+
 std::string SigningKeySourceText(const SigningKeyOptions& options) {
     if (!options.OnToken())
         return "the secret key " + options.key + " (a passphrase, when it has one, " +

@@ -3,6 +3,7 @@
 // PKCS#11 token named by a pkcs11: URI. Messages name the file or the token; passphrases
 // and PINs never appear in them.
 
+#include "base/output_target.h"
 #include "base/result.h"
 #include "passphrase.h"
 #include "signing/signer.h"
@@ -37,6 +38,10 @@ std::optional<std::string> SigningKeyUsageProblem(const SigningKeyOptions& optio
 // logs in once; the PIN is asked on the terminal unless an option or the URI gives it.
 Result<OpenedSigner> OpenSigningKey(const SigningKeyOptions& options,
                                     const std::function<void()>& beforeDeriving = {});
+
+// The files the key is read from (the key file and the .pub beside it, the passphrase or PIN
+// file, the URI's pin-source): a command's output must be none of them.
+std::vector<CommandInput> SigningKeyInputs(const SigningKeyOptions& options);
 
 // Where the key's secret comes from, for a verbose step.
 std::string SigningKeySourceText(const SigningKeyOptions& options);

@@ -89,6 +89,13 @@ bool TokenUri::GivesPin() const {
            p11_kit_uri_get_pin_source(Raw()) != nullptr;
 }
 
+std::optional<std::string> TokenUri::PinSource() const {
+    const char* source = p11_kit_uri_get_pin_source(Raw());
+    if (source == nullptr)
+        return std::nullopt;
+    return std::string(source);
+}
+
 Result<fs::path> PinSourcePath(std::string_view source) {
     if (StartsWithNoCase(source, "file://")) {
         const std::string_view rest = source.substr(7);

@@ -34,6 +34,8 @@ public:
     // The object's label (object=), empty when none.
     std::string ObjectLabel() const;
     bool GivesPin() const;
+    // The pin-source attribute as written, when the URI has one.
+    std::optional<std::string> PinSource() const;
     // The PIN of pin-value, or the first line of the pin-source file. pin-source is a file
     // path, plain or as a file: URI; anything else (a program, a remote address) is refused.
     // nullopt when the URI gives no PIN.

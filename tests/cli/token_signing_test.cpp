@@ -196,6 +196,10 @@ TEST_F(TokenSigning, RefusalsNameTheTokenAndTheReasonAndWriteNothing) {
          {"--key", release + "?pin-value=" + kSoftTokenPin, "--pkcs11-module", module, "--pin-file",
           pinFile},
          {"give it one way"}},
+        {"signature written over the PIN file",
+         {"--key", release + "?pin-source=" + pinFile.string(), "--pkcs11-module", module, "-x",
+          pinFile},
+         {"same file as the PIN file"}},
         {"passphrase option for a token key",
          {"--key", release, "--passphrase-file", pinFile},
          {"PIN, not a passphrase"}},
@@ -210,6 +214,7 @@ TEST_F(TokenSigning, RefusalsNameTheTokenAndTheReasonAndWriteNothing) {
         ASSERT_FALSE(run.ErrLines().empty());
         for (const std::string& part : c.expected)
             EXPECT_NE(run.err.find(part), std::string::npos) << part << " in: " << run.err;
+        EXPECT_EQ(Text(pinFile), std::string(kSoftTokenPin) + "\n");
         for (const char* secret : {kSoftTokenPin, "99119911"}) {
             EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
             EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
