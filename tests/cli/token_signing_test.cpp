@@ -241,8 +241,10 @@ protected:
     std::optional<SoftToken> token;
 };
 
-TEST_F(TokenBatch, EveryUnitIsSignedOnTheToken) {
-    const ZdcRun run = BatchOnToken(kSoftTokenModule, kSoftTokenPin);
+// The module in between refuses a second login: the batch logs in once for all its units.
+TEST_F(TokenBatch, EveryUnitIsSignedOnTheTokenAfterOneLogin) {
+    const ZdcRun run =
+        BatchOnToken(TEST_TOKEN_MODULE, kSoftTokenPin, {{"KVR_TEST_TOKEN_ONE_LOGIN", "1"}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const fs::path pub = root / "release.pub";
     const ZdcRun exported =
@@ -262,7 +264,7 @@ TEST_F(TokenBatch, EveryUnitIsSignedOnTheToken) {
 // signed (two signatures), the next one is not.
 TEST_F(TokenBatch, TokenPulledOutMidBatchLeavesNothing) {
     const ZdcRun run =
-        BatchOnToken(REMOVABLE_TOKEN_MODULE, kSoftTokenPin, {{"KVR_TEST_TOKEN_SIGNATURES", "3"}});
+        BatchOnToken(TEST_TOKEN_MODULE, kSoftTokenPin, {{"KVR_TEST_TOKEN_SIGNATURES", "3"}});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("token \"plant\" was removed"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;

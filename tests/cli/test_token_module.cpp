@@ -1,6 +1,7 @@
 // A PKCS#11 module for the tests: the software token's own module, whose token is pulled
-// out after the number of signatures KVR_TEST_TOKEN_SIGNATURES says. Every call but C_Sign
-// goes to the software token unchanged.
+// out after the number of signatures KVR_TEST_TOKEN_SIGNATURES says, and which refuses every
+// login after the first when KVR_TEST_TOKEN_ONE_LOGIN is set. Every other call goes to the
+// software token unchanged.
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +13,15 @@ namespace {
 CK_FUNCTION_LIST gForwarded;
 CK_FUNCTION_LIST* gSoftToken = nullptr;
 std::atomic<long> gSignaturesLeft{-1}; // -1: never removed
+std::atomic<bool> gOneLogin{false};
+std::atomic<int> gLogins{0};
+
+CK_RV LoginOnce(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR* pin,
+                CK_ULONG pinLength) {
+    if (gOneLogin && ++gLogins > 1)
+        return CKR_PIN_LOCKED;
+    return gSoftToken->C_Login(session, user, pin, pinLength);
+}
 
 CK_RV SignUntilRemoved(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG length,
                        CK_BYTE* signature, CK_ULONG* signatureLength) {
@@ -38,6 +48,8 @@ extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUN
             return CKR_GENERAL_ERROR;
         gForwarded = *gSoftToken;
         gForwarded.C_Sign = SignUntilRemoved;
+        gForwarded.C_Login = LoginOnce;
+        gOneLogin = std::getenv("KVR_TEST_TOKEN_ONE_LOGIN") != nullptr;
         if (const char* allowed = std::getenv("KVR_TEST_TOKEN_SIGNATURES"))
             gSignaturesLeft = std::atol(allowed);
     }
