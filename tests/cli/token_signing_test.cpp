@@ -58,11 +58,16 @@ protected:
         return Zdc(args);
     }
 
-    fs::path ExportPublic(const std::string& uri, const std::string& name) {
+    // The module named, or left to the system's p11-kit configuration, where the software
+    // token's package registers it.
+    fs::path ExportPublic(const std::string& uri, const std::string& name,
+                          bool namedModule = true) {
         const fs::path pub = root / name;
-        const ZdcRun run =
-            Zdc({"keygen", "--export-public", uri, "-p", pub.string(), "--pkcs11-module",
-                 kSoftTokenModule, "--pin-file", pinFile.string()});
+        std::vector<std::string> args = {"keygen",     "--export-public", uri, "-p", pub.string(),
+                                         "--pin-file", pinFile.string()};
+        if (namedModule)
+            args.insert(args.end(), {"--pkcs11-module", kSoftTokenModule});
+        const ZdcRun run = Zdc(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return pub;
     }
@@ -88,13 +93,15 @@ TEST_F(TokenSigning, SignatureFromTheTokenPassesMinisignAndVerify) {
     EXPECT_NE(verify.out.find("good signature"), std::string::npos) << verify.out;
 
     // Ed25519 is deterministic: the token signs the same file the same way again, and a
-    // second export (another machine, the module named in the URI) gives the same key file.
+    // second export (another machine, the module named in the URI or found in the system's
+    // configuration) gives the same key file.
     const std::string first = Text(sig);
     ASSERT_EQ(SignOnToken(SoftToken::Uri("release"), {"--pin-file", pinFile}).exitCode, 0);
     EXPECT_EQ(Text(sig), first);
     const fs::path again =
         ExportPublic(SoftToken::Uri("release") + "?module-path=" + kSoftTokenModule, "again.pub");
     EXPECT_EQ(Text(again), Text(pub));
+    EXPECT_EQ(Text(ExportPublic(SoftToken::Uri("release"), "system.pub", false)), Text(pub));
 }
 
 TEST_F(TokenSigning, SameKeyOnTheTokenAndInAFileGivesTheSameBytes) {
