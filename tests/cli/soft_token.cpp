@@ -3,6 +3,7 @@
 #include "signing/encoding.h"
 #include "support/fixtures.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace kvr::test {
@@ -31,6 +32,13 @@ SoftToken::SoftToken(const fs::path& dir) : dir_(dir), conf_(dir / "softhsm2.con
     const ZdcRun init = Tool(std::string(kSoftHsmUtil) + " --init-token --free --label " +
                              kSoftTokenLabel + " --so-pin 31415926 --pin " + kSoftTokenPin);
     EXPECT_EQ(init.exitCode, 0) << init.out << init.err;
+}
+
+std::vector<std::pair<std::string, std::string>> SoftToken::Env() const {
+    std::vector<std::pair<std::string, std::string>> env = {{"SOFTHSM2_CONF", conf_.string()}};
+    if (const char* leakOptions = std::getenv("LSAN_OPTIONS"))
+        env.emplace_back("LSAN_OPTIONS", std::string(leakOptions) + ":fast_unwind_on_malloc=0");
+    return env;
 }
 
 ZdcRun SoftToken::Tool(const std::string& commandLine) const {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kvr::test {
 
@@ -25,8 +26,10 @@ public:
     // An initialized token labelled "plant" with the user PIN kSoftTokenPin, under dir.
     explicit SoftToken(const std::filesystem::path& dir);
 
-    // The environment entry a zdc run needs to see this token.
-    std::pair<std::string, std::string> Env() const { return {"SOFTHSM2_CONF", conf_.string()}; }
+    // The environment entries a zdc run needs to see this token. Under the leak checker
+    // every allocation's whole stack is kept, so that leaks inside the token's libraries
+    // match their entries in cmake/lsan.supp and leaks of zdc's own still fail.
+    std::vector<std::pair<std::string, std::string>> Env() const;
 
     // A new key pair on the token, made by pkcs11-tool; keyType as pkcs11-tool takes it.
     void MakeKey(const std::string& label, const std::string& keyType = "EC:edwards25519") const;

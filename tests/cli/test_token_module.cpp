@@ -23,6 +23,14 @@ CK_RV LoginOnce(CK_SESSION_HANDLE session, CK_USER_TYPE user, CK_UTF8CHAR* pin,
     return gSoftToken->C_Login(session, user, pin, pinLength);
 }
 
+// Once out, the token answers no signing call again.
+CK_RV SignInitUntilRemoved(CK_SESSION_HANDLE session, CK_MECHANISM* mechanism,
+                           CK_OBJECT_HANDLE key) {
+    if (gSignaturesLeft.load() == 0)
+        return CKR_DEVICE_REMOVED;
+    return gSoftToken->C_SignInit(session, mechanism, key);
+}
+
 CK_RV SignUntilRemoved(CK_SESSION_HANDLE session, CK_BYTE* data, CK_ULONG length,
                        CK_BYTE* signature, CK_ULONG* signatureLength) {
     if (signature != nullptr) {
@@ -47,6 +55,7 @@ extern "C" __attribute__((visibility("default"))) CK_RV C_GetFunctionList(CK_FUN
         if (get == nullptr || get(&gSoftToken) != CKR_OK)
             return CKR_GENERAL_ERROR;
         gForwarded = *gSoftToken;
+        gForwarded.C_SignInit = SignInitUntilRemoved;
         gForwarded.C_Sign = SignUntilRemoved;
         gForwarded.C_Login = LoginOnce;
         gOneLogin = std::getenv("KVR_TEST_TOKEN_ONE_LOGIN") != nullptr;

@@ -46,7 +46,8 @@ protected:
     }
 
     ZdcRun Zdc(std::vector<std::string> args, Env env = {}) {
-        env.push_back(token->Env());
+        const Env own = token->Env();
+        env.insert(env.end(), own.begin(), own.end());
         return RunZdc(args, env);
     }
 
@@ -238,12 +239,17 @@ protected:
         token.emplace(root / "token");
         token->MakeKey("release");
     }
-    ZdcRun BatchOnToken(const std::string& module, const std::string& pin, Env env = {}) {
-        env.push_back(token->Env());
+    // The token's environment, the PIN in PLANT_PIN, and env.
+    Env TokenEnv(const std::string& pin, Env env = {}) const {
+        const Env own = token->Env();
+        env.insert(env.end(), own.begin(), own.end());
         env.emplace_back("PLANT_PIN", pin);
+        return env;
+    }
+    ZdcRun BatchOnToken(const std::string& module, const std::string& pin, Env env = {}) {
         return RunZdc(BatchArgs({"--sign", SoftToken::Uri("release"), "--pkcs11-module", module,
                                  "--pin-env", "PLANT_PIN"}),
-                      env);
+                      TokenEnv(pin, env));
     }
     std::optional<SoftToken> token;
 };
@@ -257,7 +263,7 @@ TEST_F(TokenBatch, EveryUnitIsSignedOnTheTokenAfterOneLogin) {
     const ZdcRun exported =
         RunZdc({"keygen", "--export-public", SoftToken::Uri("release"), "-p", pub.string(),
                 "--pkcs11-module", kSoftTokenModule, "--pin-env", "PLANT_PIN"},
-               {token->Env(), {"PLANT_PIN", kSoftTokenPin}});
+               TokenEnv(kSoftTokenPin));
     ASSERT_EQ(exported.exitCode, 0) << exported.err;
     for (const char* unit : {"Press-01", "press-02", "Oven_3"}) {
         SCOPED_TRACE(unit);
