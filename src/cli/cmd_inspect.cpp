@@ -5,10 +5,12 @@
 #include "dlfile/file_io.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
+#include "project/id_list_text.h"
 #include "report/contents_check.h"
 #include "report/design_export.h"
 #include "report/file_report.h"
 #include "report/signature_check.h"
+#include "report/unit_acceptance.h"
 #include "signing/minisign_signature.h"
 
 #include <cstdio>
@@ -96,8 +98,18 @@ int RunInfo(const std::vector<fs::path>& files, bool asJson, std::ostream& out, 
 
 namespace {
 
+// The unit answer: asked for unit, and the file's allowed IDs when it opens.
+struct UnitAnswer {
+    std::uint32_t unitId = 0;
+    std::optional<UnitAcceptance> acceptance; // nullopt: the file does not open
+    std::string reason;
+
+    bool Allowed() const { return acceptance && acceptance->allowed; }
+};
+
 ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
-                        const std::optional<SignatureReport>& signature, bool ok) {
+                        const std::optional<SignatureReport>& signature,
+                        const std::optional<UnitAnswer>& unit, bool ok) {
     ordered_json doc;
     // Paths, names and messages may hold any bytes; JsonSafeText keeps the document valid.
     doc["file"] = JsonSafeText(file.string());
@@ -109,6 +121,17 @@ ordered_json VerifyJson(const fs::path& file, const ContentsCheck& contents,
     c["problem"] = JsonSafeText(contents.problem);
     c["note"] = JsonSafeText(contents.note);
     doc["contents"] = c;
+    if (!unit) {
+        doc["unit"] = nullptr;
+    } else {
+        ordered_json u;
+        u["id"] = unit->unitId;
+        u["ok"] = unit->Allowed();
+        u["allowedIds"] =
+            unit->acceptance ? ordered_json(unit->acceptance->allowedIds) : ordered_json(nullptr);
+        u["reason"] = JsonSafeText(unit->reason);
+        doc["unit"] = u;
+    }
     if (!signature) {
         doc["signature"] = nullptr;
         return doc;
@@ -130,7 +153,8 @@ namespace {
 
 // One file's answer: its lines on out and err, or its object added to answers.
 int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<TrustedKey>& keys,
-              bool many, ordered_json& answers, std::ostream& out, std::ostream& err) {
+              std::optional<std::uint32_t> unitId, bool many, ordered_json& answers,
+              std::ostream& out, std::ostream& err) {
     const auto unusable = [&](const std::string& message) {
         if (args.json && many)
             answers.push_back(UnusableFileJson(file, message, true));
@@ -152,10 +176,23 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<Tr
         signature = *checked;
     }
     const ContentsCheck contents = CheckContents(file);
-    const bool ok = contents.ok && (!signature || signature->outcome == "good");
+    std::optional<UnitAnswer> unit;
+    if (unitId) {
+        unit = UnitAnswer{*unitId, std::nullopt, {}};
+        if (!contents.ok) {
+            unit->reason = "the file does not open, so no unit may take it";
+        } else if (auto accepted = CheckUnitAcceptance(file, *unitId); !accepted) {
+            unit->reason = accepted.error().message;
+        } else {
+            unit->acceptance = *accepted;
+            unit->reason = accepted->reason;
+        }
+    }
+    const bool ok =
+        contents.ok && (!signature || signature->outcome == "good") && (!unit || unit->Allowed());
 
     if (args.json) {
-        answers.push_back(VerifyJson(file, contents, signature, ok));
+        answers.push_back(VerifyJson(file, contents, signature, unit, ok));
         return ok ? kExitOk : kExitNo;
     }
     // Each answer is one line, whatever the path, the note or the comments hold.
@@ -181,6 +218,15 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<Tr
         else
             Fail(err, "verify", shown + ": bad signature: " + s.reason);
     }
+    if (unit && unit->Allowed()) {
+        const auto& ids = unit->acceptance->allowedIds;
+        say(file.string() + ": unit " + std::to_string(unit->unitId) + " may take it (" +
+            (ids.empty() ? std::string("the allowed-ID list is empty")
+                         : "its ID is in the allowed-ID list") +
+            ")");
+    } else if (unit && contents.ok) {
+        Fail(err, "verify", shown + ": not for this unit: " + unit->reason);
+    }
     return ok ? kExitOk : kExitNo;
 }
 
@@ -193,6 +239,14 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
         return Fail(err, "verify",
                     "--sig names the signature of one file; with several files leave it out "
                     "(each FILE.ZDC.minisig is checked)");
+    std::optional<std::uint32_t> unitId;
+    if (args.unitId) {
+        unitId = WholeIdValue(*args.unitId);
+        if (!unitId)
+            return FailUsage(err, "verify",
+                             "--unit-id " + QuotedValue(*args.unitId) +
+                                 ": not a unit ID (a whole number from 0 to 4294967295)");
+    }
     auto keys = LoadTrustedKeys(args.publicKeys);
     if (!keys)
         return Fail(err, "verify", keys.error().message);
@@ -201,7 +255,7 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
     int code = kExitOk;
     ordered_json answers = ordered_json::array();
     for (const fs::path& file : args.files)
-        code = WorstExitCode(code, VerifyOne(file, args, *keys, many, answers, out, err));
+        code = WorstExitCode(code, VerifyOne(file, args, *keys, unitId, many, answers, out, err));
     if (args.json && many)
         out << answers.dump(2) << '\n';
     else if (args.json && !answers.empty())

@@ -6,6 +6,7 @@
 #include "passphrase.h"
 #include "secret_keys.h"
 #include "signing/minisign_keys.h"
+#include "signing_keys.h"
 
 #include <sodium.h>
 #include <sys/stat.h>
@@ -15,7 +16,62 @@ namespace kvr::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The minisign public key of a key that a token keeps: its key id follows from the public
+// key (KeyIdOfPublicKey), so every machine exporting it writes the same file.
+int ExportTokenPublicKey(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
+    if (!args.secretKey.empty() || args.noPassphrase || args.passphrase.Given())
+        return FailUsage(err, "keygen",
+                         "--export-public writes only the public key (-p); the secret key stays "
+                         "on the token, so -s and the passphrase options do not go with it");
+    SigningKeyOptions options;
+    options.key = *args.exportPublic;
+    options.pin = args.pin;
+    options.pkcs11Module = args.pkcs11Module;
+    if (!options.OnToken())
+        return FailUsage(err, "keygen",
+                         "--export-public takes a key on a token as a pkcs11: URI, e.g. "
+                         "pkcs11:token=plant;object=release");
+    struct stat st {};
+    if (::lstat(args.publicKey.c_str(), &st) == 0 && !args.force)
+        return Fail(err, "keygen",
+                    QuotedValue(args.publicKey.string()) +
+                        " already exists; give --force to replace it");
+    if (auto checked = CheckOutputFile(args.publicKey, SigningKeyInputs(options)); !checked)
+        return Fail(err, "keygen", checked.error().message);
+    SayStep(err, args.verbosity, "keygen", "opening " + SigningKeySourceText(options));
+    auto key = OpenSigningKey(options);
+    if (!key)
+        return Fail(err, "keygen", key.error().message);
+    const std::string publicText = signing::FormatPublicKey(key->signer->Public());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    auto pub = StagedFile::Write(
+        args.publicKey,
+        ByteView(reinterpret_cast<const std::uint8_t*>(publicText.data()), publicText.size()),
+        0666 & ~mask);
+    if (!pub)
+        return Fail(err, "keygen", pub.error().message);
+    if (auto placed = pub->Place(); !placed)
+        return Fail(err, "keygen", placed.error().message);
+    out << "exported public key " << signing::KeyIdText(key->signer->Id()) << " of "
+        << key->description << ": " << VisibleText(args.publicKey.string()) << '\n';
+    return kExitOk;
+}
+
+} // namespace
+
 int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.exportPublic)
+        return ExportTokenPublicKey(args, out, err);
+    if (args.secretKey.empty())
+        return FailUsage(err, "keygen",
+                         "give -s SECRET.key for the new pair's secret key (or --export-public "
+                         "URI for a key on a token)");
+    if (args.pin.Given() || args.pkcs11Module)
+        return FailUsage(err, "keygen",
+                         "--pin-file, --pin-env and --pkcs11-module go with --export-public");
     if (SameEntry(args.publicKey, args.secretKey))
         return Fail(err, "keygen", "the public and the secret key need two different files");
     if (args.noPassphrase && (args.passphrase.file || args.passphrase.envVar))

@@ -19,6 +19,7 @@
 #include "report/file_signature.h"
 #include "report/sha256.h"
 #include "secret_keys.h"
+#include "signing_keys.h"
 #include "unit_content_ids.h"
 #include "unit_files.h"
 #include "unit_table.h"
@@ -268,10 +269,10 @@ private:
     std::mutex mutex_;
 };
 
-// Signs one unit's written file, whose SHA-256 is known.
+// Signs one unit's written file, whose SHA-256 is known. A token's key is shared by the jobs;
+// it signs one message at a time.
 Result<MadeUnit> FinishUnit(std::string contentId, std::string sha256, ByteView packed,
-                            const fs::path& folder, const UnitRow& row,
-                            const signing::SecretKey* key) {
+                            const fs::path& folder, const UnitRow& row, signing::Signer* key) {
     MadeUnit made;
     made.contentId = std::move(contentId);
     made.sha256 = std::move(sha256);
@@ -403,13 +404,14 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     auto project = LoadDesignFile(args.design);
     if (!project)
         return fail(project.error().message);
-    std::optional<signing::SecretKey> key;
-    if (args.signKey) {
-        auto loaded = LoadSecretKey(*args.signKey, args.passphrase,
-                                    [&] { AnnounceKeyDerivation(err, args.verbosity, "make"); });
-        if (!loaded)
-            return fail(loaded.error().message);
-        key = std::move(*loaded);
+    // A token is logged in once here, before anything is made; every unit signs with it.
+    std::unique_ptr<signing::Signer> key;
+    if (!args.signKey.key.empty()) {
+        auto opened = OpenSigningKey(args.signKey,
+                                     [&] { AnnounceKeyDerivation(err, args.verbosity, "make"); });
+        if (!opened)
+            return fail(opened.error().message);
+        key = std::move(opened->signer);
     }
 
     const unsigned jobs = JobCount(args.jobs, rows.size() - 1, err);
@@ -441,7 +443,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
         if (!packed)
             return fail(packed.error().message);
         auto first = FinishUnit(contentIds.Of(AllowedIdSection(rows[0].ids)), Sha256Hex(*packed),
-                                *packed, folder, rows[0], key ? &*key : nullptr);
+                                *packed, folder, rows[0], key.get());
         if (!first)
             return fail(first.error().message);
         made[0] = std::move(*first);
@@ -478,7 +480,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                     if (!sha256)
                         return sha256.error();
                     return FinishUnit(contentIds.Of(ids), std::move(*sha256), *packed, folder,
-                                      rows[i], key ? &*key : nullptr);
+                                      rows[i], key.get());
                 }();
                 if (!unit) {
                     std::lock_guard lock(errorMutex);

@@ -5,6 +5,7 @@
 #include "dlfile/file_io.h"
 #include "report/file_to_sign.h"
 #include "secret_keys.h"
+#include "signing_keys.h"
 
 #include <ctime>
 
@@ -14,13 +15,9 @@ namespace fs = std::filesystem;
 
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     const fs::path sigFile = args.signature.value_or(fs::path(args.file.string() + ".minisig"));
-    std::vector<CommandInput> inputs{{args.file, "the file to sign"},
-                                     {args.secretKey, "the secret key"}};
-    // The public half, where keygen's naming puts it beside the secret key.
-    if (args.secretKey.extension() == ".key")
-        inputs.push_back({fs::path(args.secretKey).replace_extension(".pub"), "the public key"});
-    if (args.passphrase.file)
-        inputs.push_back({*args.passphrase.file, "the passphrase file"});
+    std::vector<CommandInput> inputs{{args.file, "the file to sign"}};
+    for (CommandInput& input : SigningKeyInputs(args.key))
+        inputs.push_back(std::move(input));
     if (auto checked = CheckOutputFile(sigFile, inputs); !checked)
         return Fail(err, "sign", checked.error().message);
     const auto step = [&](const std::string& text) { SayStep(err, args.verbosity, "sign", text); };
@@ -29,16 +26,15 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     if (!file)
         return Fail(err, "sign", file.error().message);
 
-    step("reading the secret key " + args.secretKey.string() + " (a passphrase, when it has one, " +
-         PassphraseSourceText(args.passphrase) + ")");
-    auto key = LoadSecretKey(args.secretKey, args.passphrase,
-                             [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
+    step("opening " + SigningKeySourceText(args.key));
+    auto key =
+        OpenSigningKey(args.key, [&] { AnnounceKeyDerivation(err, args.verbosity, "sign"); });
     if (!key)
         return Fail(err, "sign", key.error().message);
     std::optional<std::int64_t> timestamp;
     if (args.timestamp)
         timestamp = static_cast<std::int64_t>(std::time(nullptr));
-    auto text = SignatureTextFor(*file, *key, args.comment, timestamp);
+    auto text = SignatureTextFor(*file, *key->signer, args.comment, timestamp);
     if (!text)
         return Fail(err, "sign",
                     ShortVisibleText(args.file.string()) + ": " + text.error().message);
@@ -48,7 +44,9 @@ int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err) {
     if (!written)
         return Fail(err, "sign", written.error().message);
     out << "signed " << VisibleText(args.file.string()) << " with key "
-        << signing::KeyIdText(key->id) << ": " << VisibleText(sigFile.string()) << '\n';
+        << signing::KeyIdText(key->signer->Id())
+        << (args.key.OnToken() ? " (" + key->description + ")" : std::string()) << ": "
+        << VisibleText(sigFile.string()) << '\n';
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 
 #include "exit_codes.h"
 #include "passphrase.h"
+#include "signing_keys.h"
 #include "verbosity.h"
 
 #include <filesystem>
@@ -29,10 +30,9 @@ struct UnitsArgs {
     std::filesystem::path units;     // CSV: header line, then name and IDs per row
     std::filesystem::path outputDir; // must not exist, or be empty
     std::optional<std::filesystem::path> programDir;
-    unsigned jobs = 0; // 0: one per core
-    std::optional<std::filesystem::path> signKey;
-    PassphraseSource passphrase;
-    std::string rows; // "A-B" or "A", 1-based data rows; empty: all
+    unsigned jobs = 0;         // 0: one per core
+    SigningKeyOptions signKey; // an empty key: the files are not signed
+    std::string rows;          // "A-B" or "A", 1-based data rows; empty: all
     bool progress = false;
     Verbosity verbosity;
 };
@@ -41,6 +41,10 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err);
 struct KeygenArgs {
     std::filesystem::path publicKey;
     std::filesystem::path secretKey;
+    // Instead of a new pair: the public key of the token key this pkcs11: URI names.
+    std::optional<std::string> exportPublic;
+    std::optional<std::filesystem::path> pkcs11Module;
+    PassphraseSource pin = PassphraseSource::ForPin();
     bool force = false;
     bool noPassphrase = false;
     PassphraseSource passphrase;
@@ -50,11 +54,10 @@ int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err);
 
 struct SignArgs {
     std::filesystem::path file;
-    std::filesystem::path secretKey;
+    SigningKeyOptions key;
     std::optional<std::filesystem::path> signature; // default FILE.minisig
     std::string comment;                            // the untrusted comment
     bool timestamp = false;
-    PassphraseSource passphrase;
     Verbosity verbosity;
 };
 int RunSign(const SignArgs& args, std::ostream& out, std::ostream& err);
@@ -65,6 +68,9 @@ struct VerifyArgs {
     std::vector<std::filesystem::path> files;
     std::vector<std::filesystem::path> publicKeys; // none: the contents alone
     std::optional<std::filesystem::path> signature;
+    // The unit that would take the file, as the ID field reads it: the file's allowed-ID
+    // list must be empty or hold it.
+    std::optional<std::string> unitId;
     bool json = false;
 };
 int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err);

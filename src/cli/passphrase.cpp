@@ -74,22 +74,23 @@ std::optional<std::string> AskLine(int fd, const std::string& prompt) {
     return line;
 }
 
-Result<std::string> FromTerminal(const std::string& prompt, bool confirm) {
+Result<std::string> FromTerminal(const PassphraseSource& source, const std::string& prompt,
+                                 bool confirm) {
     const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return Refused("no terminal to ask the passphrase on: give --passphrase-file FILE or "
-                       "--passphrase-env VARIABLE");
+        return Refused("no terminal to ask the " + source.what + " on: give " + source.fileOption +
+                       " FILE or " + source.envOption + " VARIABLE");
     auto first = AskLine(fd, prompt + ": ");
     std::optional<std::string> second;
     if (first && confirm)
         second = AskLine(fd, prompt + " (again): ");
     ::close(fd);
     if (!first || (confirm && !second))
-        return Refused("no passphrase was entered");
+        return Refused("no " + source.what + " was entered");
     if (confirm && *first != *second) {
         sodium_memzero(second->data(), second->size());
         sodium_memzero(first->data(), first->size());
-        return Refused("the two passphrases differ");
+        return Refused("the two " + source.what + "s differ");
     }
     if (second)
         sodium_memzero(second->data(), second->size());
@@ -97,6 +98,14 @@ Result<std::string> FromTerminal(const std::string& prompt, bool confirm) {
 }
 
 } // namespace
+
+PassphraseSource PassphraseSource::ForPin() {
+    PassphraseSource source;
+    source.what = "PIN";
+    source.fileOption = "--pin-file";
+    source.envOption = "--pin-env";
+    return source;
+}
 
 std::string PassphraseSourceText(const PassphraseSource& source) {
     if (source.envVar)
@@ -109,30 +118,31 @@ std::string PassphraseSourceText(const PassphraseSource& source) {
 Result<std::string> ObtainPassphrase(const PassphraseSource& source, const std::string& prompt,
                                      bool confirm) {
     if (source.file && source.envVar)
-        return Refused("give either --passphrase-file or --passphrase-env, not both");
+        return Refused("give either " + source.fileOption + " or " + source.envOption +
+                       ", not both");
     std::string passphrase;
     if (source.envVar) {
         const char* value = std::getenv(source.envVar->c_str());
         if (value == nullptr)
-            return Refused("--passphrase-env: the variable " + *source.envVar + " is not set");
+            return Refused(source.envOption + ": the variable " + *source.envVar + " is not set");
         passphrase = value;
     } else if (source.file) {
         auto bytes = ReadWholeFile(*source.file);
         if (!bytes)
-            return Refused("--passphrase-file: " + bytes.error().message);
+            return Refused(source.fileOption + ": " + bytes.error().message);
         const auto end = std::find(bytes->begin(), bytes->end(), std::uint8_t{'\n'});
         passphrase.assign(bytes->begin(), end);
         if (!passphrase.empty() && passphrase.back() == '\r')
             passphrase.pop_back();
         sodium_memzero(bytes->data(), bytes->size());
     } else {
-        auto asked = FromTerminal(prompt, confirm);
+        auto asked = FromTerminal(source, prompt, confirm);
         if (!asked)
             return asked.error();
         passphrase = std::move(*asked);
     }
     if (passphrase.empty())
-        return Refused("the passphrase is empty");
+        return Refused("the " + source.what + " is empty");
     return passphrase;
 }
 

@@ -13,6 +13,14 @@ namespace kvr::cli {
 struct PassphraseSource {
     std::optional<std::filesystem::path> file; // its first line
     std::optional<std::string> envVar;         // the variable's value
+    // How messages name the secret and its options: a token's PIN is read the same way.
+    std::string what = "passphrase";
+    std::string fileOption = "--passphrase-file";
+    std::string envOption = "--passphrase-env";
+
+    bool Given() const { return file || envVar; }
+    // A token's PIN: --pin-file or --pin-env.
+    static PassphraseSource ForPin();
 };
 
 // Where ObtainPassphrase takes it from, for a verbose step: "from the file F", "from $V" or

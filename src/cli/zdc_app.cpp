@@ -78,6 +78,24 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             "--passphrase-env", [&source](const std::string& v) { source.envVar = v; },
             "Read the secret key's passphrase from this environment variable");
     };
+    // A key on a token: where its module is and where its PIN comes from.
+    const auto addTokenOptions = [](CLI::App* cmd, PassphraseSource& pin,
+                                    std::optional<std::filesystem::path>& module) {
+        cmd->add_option_function<std::string>(
+            "--pin-file", [&pin](const std::string& v) { pin.file = v; },
+            "Read the token's PIN from the first line of this file");
+        cmd->add_option_function<std::string>(
+            "--pin-env", [&pin](const std::string& v) { pin.envVar = v; },
+            "Read the token's PIN from this environment variable");
+        cmd->add_option_function<std::string>(
+            "--pkcs11-module", [&module](const std::string& v) { module = v; },
+            "The token's PKCS#11 module (default: the URI's module-path, else the system's "
+            "p11-kit modules)");
+    };
+    const std::string tokenFooter =
+        " A key on a token is a PKCS#11 URI such as pkcs11:token=plant;object=release; its "
+        "PIN is asked on the terminal unless --pin-file, --pin-env or the URI's pin-source or "
+        "pin-value gives it, and the token is logged in once.";
 
     MakeArgs make;
     std::string programDir;
@@ -101,8 +119,9 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->needs(unitsOpt);
     makeCmd
         ->add_option_function<std::string>(
-            "--sign", [&units](const std::string& v) { units.signKey = v; },
-            "Sign every file with this minisign secret key (FILE.ZDC.minisig)")
+            "--sign", [&units](const std::string& v) { units.signKey.key = v; },
+            "Sign every file with this minisign secret key file or key on a token "
+            "(pkcs11:...) (FILE.ZDC.minisig)")
         ->needs(unitsOpt);
     makeCmd
         ->add_option("--rows", units.rows,
@@ -113,7 +132,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         ->add_flag("--json", make.json,
                    "Print the made file's path, size, SHA-256 and content ID as JSON")
         ->excludes(unitsOpt);
-    addPassphraseOptions(makeCmd, units.passphrase);
+    addPassphraseOptions(makeCmd, units.signKey.passphrase);
+    addTokenOptions(makeCmd, units.signKey.pin, units.signKey.pkcs11Module);
     makeCmd->footer(
         "With --units: UNITS.csv has a header line, then rows such as \"Press-01,305419896\" "
         "(a unit name of letters, digits, '.', '_', '-', then one or more PLC unique IDs "
@@ -123,7 +143,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         "design with the row's IDs, and OUTDIR/manifest.json lists file, unit, IDs, content "
         "ID and SHA-256 of each. The table is checked whole before anything is made; OUTDIR "
         "(new or empty) appears complete or not at all. Slices made with --rows merge by "
-        "concatenating their manifests' \"files\" entries.");
+        "concatenating their manifests' \"files\" entries." +
+        tokenFooter);
 
     std::vector<std::filesystem::path> infoFiles;
     bool infoJson = false;
@@ -143,6 +164,10 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     verifyCmd->add_option_function<std::string>(
         "-x,--sig", [&verify](const std::string& v) { verify.signature = v; },
         "Signature file (default: FILE.ZDC.minisig)");
+    verifyCmd->add_option_function<std::string>(
+        "--unit-id", [&verify](const std::string& v) { verify.unitId = v; },
+        "Also exit 0 only when the unit with this PLC unique ID may take the file (its "
+        "allowed-ID list is empty or holds the ID)");
     verifyCmd->add_flag("--json", verify.json,
                         "Print JSON: one object, or an array for several files (docs/json.md)");
     verifyCmd->footer("Signature outcomes: good signature (by which key, with the trusted "
@@ -181,20 +206,31 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     auto* keygenCmd = app.add_subcommand(
         "keygen", "Make an Ed25519 key pair in minisign's format for signing .ZDC files");
     keygenCmd->add_option("-p,--pubkey", keygen.publicKey, "Public key file to write")->required();
-    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write")->required();
+    keygenCmd->add_option("-s,--seckey", keygen.secretKey, "Secret key file to write");
+    keygenCmd->add_option_function<std::string>(
+        "--export-public", [&keygen](const std::string& v) { keygen.exportPublic = v; },
+        "Write only the public key (-p) of this key on a token (pkcs11:...)");
     keygenCmd->add_flag("-f,--force", keygen.force, "Replace existing key files");
     keygenCmd->add_flag("--no-passphrase", keygen.noPassphrase,
                         "Leave the secret key unprotected (no passphrase)");
     addPassphraseOptions(keygenCmd, keygen.passphrase);
+    addTokenOptions(keygenCmd, keygen.pin, keygen.pkcs11Module);
     keygenCmd->footer("Without --no-passphrase the secret key is protected by a passphrase, "
                       "asked twice on the terminal unless --passphrase-file or "
-                      "--passphrase-env gives it. Existing files are kept unless --force.");
+                      "--passphrase-env gives it. Existing files are kept unless --force. "
+                      "--export-public URI -p KEY.pub writes the minisign public key of a "
+                      "token's Ed25519 key; its key id is the first 8 bytes of the BLAKE2b-512 "
+                      "hash of the 32-byte public key, so every machine writes the same file." +
+                      tokenFooter);
 
     SignArgs sign;
     auto* signCmd = app.add_subcommand(
         "sign", "Sign a .ZDC file: FILE.ZDC.minisig, which minisign -V also checks");
     signCmd->add_option("file", sign.file, ".ZDC file")->required();
-    signCmd->add_option("-s,--seckey", sign.secretKey, "minisign secret key file")->required();
+    signCmd
+        ->add_option("-s,--seckey,--key", sign.key.key,
+                     "minisign secret key file, or a key on a token (pkcs11:...)")
+        ->required();
     signCmd->add_option("-c,--comment", sign.comment,
                         "Untrusted comment (first line of the signature file)");
     signCmd->add_option_function<std::string>(
@@ -203,9 +239,12 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     signCmd->add_flag("--timestamp", sign.timestamp,
                       "Put the time into the trusted comment (the signature is then no longer "
                       "the same on every run)");
-    addPassphraseOptions(signCmd, sign.passphrase);
+    addPassphraseOptions(signCmd, sign.key.passphrase);
+    addTokenOptions(signCmd, sign.key.pin, sign.key.pkcs11Module);
     signCmd->footer("The trusted comment is file:<name>, a tab and contentId:<SHA-256 of the "
-                    "inner stream>. The same file and key always give the same signature.");
+                    "inner stream>. The same file and key always give the same signature, "
+                    "from a key file or a token holding the same key." +
+                    tokenFooter);
 
     Verbosity verbosity;
     for (const CommandEnd& end : kCommandEnds)
@@ -278,10 +317,14 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                 step("make", "one file per row of " + units.units.string() + " into " +
                                  units.outputDir.string() + ", packed with " +
                                  DownloadPasswordSource());
+                if (auto problem = SigningKeyUsageProblem(units.signKey))
+                    return FailUsage(err, "make", *problem);
                 return RunMakeUnits(units, status(false), err);
             }
-            if (units.passphrase.file || units.passphrase.envVar)
-                return FailUsage(err, "make", "a passphrase option needs --units and --sign");
+            if (units.signKey.passphrase.Given() || units.signKey.pin.Given() ||
+                units.signKey.pkcs11Module)
+                return FailUsage(err, "make",
+                                 "a passphrase, PIN or module option needs --units and --sign");
             return RunMake(make, status(make.json), err);
         }
         if (keygenCmd->parsed()) {
@@ -290,6 +333,8 @@ int RunZdc(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
         if (signCmd->parsed()) {
             sign.verbosity = verbosity;
+            if (auto problem = SigningKeyUsageProblem(sign.key))
+                return FailUsage(err, "sign", *problem);
             return RunSign(sign, status(false), err);
         }
         if (infoCmd->parsed()) {

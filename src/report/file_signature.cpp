@@ -17,16 +17,24 @@ Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& file
                                      const std::string& contentId, const signing::SecretKey& key,
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp) {
+    signing::SecretKeySigner signer(key);
+    return SignDownloadFile(fileBytes, fileName, contentId, signer, untrustedComment, timestamp);
+}
+
+Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
+                                     const std::string& contentId, signing::Signer& signer,
+                                     const std::string& untrustedComment,
+                                     std::optional<std::int64_t> timestamp) {
     // The name is a field of the trusted comment; a tab would end the field.
     if (fileName.find('\t') != std::string::npos || !signing::IsPrintableComment(fileName))
         return MakeError(ErrorCode::InvalidArgument,
                          "the file name holds a tab, a control character or bytes that are not "
                          "UTF-8, so it cannot go into the trusted comment; rename the file");
     const std::string comment = untrustedComment.empty()
-                                    ? "signature from zdc, key " + signing::KeyIdText(key.id)
+                                    ? "signature from zdc, key " + signing::KeyIdText(signer.Id())
                                     : untrustedComment;
     auto signature = signing::SignMessage(
-        fileBytes, key, TrustedCommentFor(fileName, contentId, timestamp), comment);
+        fileBytes, signer, TrustedCommentFor(fileName, contentId, timestamp), comment);
     if (!signature)
         return signature.error();
     return signing::FormatSignature(*signature);

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "signing/minisign_keys.h"
+#include "signing/signer.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,11 @@ std::string TrustedCommentFor(const std::string& fileName, const std::string& co
 // default. InvalidArgument when a comment cannot be stored (control characters, length).
 Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
                                      const std::string& contentId, const signing::SecretKey& key,
+                                     const std::string& untrustedComment,
+                                     std::optional<std::int64_t> timestamp = std::nullopt);
+// The same with any signer, a token's key included; its errors come back as they are.
+Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
+                                     const std::string& contentId, signing::Signer& signer,
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp = std::nullopt);
 

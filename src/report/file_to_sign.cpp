@@ -49,4 +49,11 @@ Result<std::string> SignatureTextFor(const FileToSign& file, const signing::Secr
                             timestamp);
 }
 
+Result<std::string> SignatureTextFor(const FileToSign& file, signing::Signer& signer,
+                                     const std::string& untrustedComment,
+                                     std::optional<std::int64_t> timestamp) {
+    return SignDownloadFile(file.bytes, file.fileName, file.contentId, signer, untrustedComment,
+                            timestamp);
+}
+
 } // namespace kvr

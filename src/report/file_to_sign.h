@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "signing/minisign_keys.h"
+#include "signing/signer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,10 @@ Result<FileToSign> ReadFileToSign(const std::filesystem::path& file);
 
 // The .minisig text of the file, as zdc sign writes it.
 Result<std::string> SignatureTextFor(const FileToSign& file, const signing::SecretKey& key,
+                                     const std::string& untrustedComment = {},
+                                     std::optional<std::int64_t> timestamp = std::nullopt);
+// The same with a key held elsewhere (a token).
+Result<std::string> SignatureTextFor(const FileToSign& file, signing::Signer& signer,
                                      const std::string& untrustedComment = {},
                                      std::optional<std::int64_t> timestamp = std::nullopt);
 

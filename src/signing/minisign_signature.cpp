@@ -47,6 +47,12 @@ std::optional<std::string> CommentProblem(const std::string& text, std::size_t m
 Result<Signature> SignMessage(ByteView message, const SecretKey& key,
                               const std::string& trustedComment,
                               const std::string& untrustedComment) {
+    SecretKeySigner signer(key);
+    return SignMessage(message, signer, trustedComment, untrustedComment);
+}
+
+Result<Signature> SignMessage(ByteView message, Signer& signer, const std::string& trustedComment,
+                              const std::string& untrustedComment) {
     if (!SodiumReady())
         return MakeError(ErrorCode::InvalidArgument, "the cryptography library failed to start");
     if (auto why = CommentProblem(trustedComment, kMaxTrustedComment, "the trusted comment"))
@@ -55,14 +61,24 @@ Result<Signature> SignMessage(ByteView message, const SecretKey& key,
         return MakeError(ErrorCode::InvalidArgument, *why);
     Signature s;
     s.prehashed = true;
-    s.keyId = key.id;
+    s.keyId = signer.Id();
     s.trustedComment = trustedComment;
     s.untrustedComment = untrustedComment;
     const auto hash = Prehash(message);
-    crypto_sign_detached(s.signature.data(), nullptr, hash.data(), hash.size(), key.key.data());
-    const Bytes global = GlobalMessage(s);
-    crypto_sign_detached(s.globalSignature.data(), nullptr, global.data(), global.size(),
-                         key.key.data());
+    auto fileSignature = signer.SignEd25519(hash);
+    if (!fileSignature)
+        return fileSignature.error();
+    s.signature = *fileSignature;
+    auto globalSignature = signer.SignEd25519(GlobalMessage(s));
+    if (!globalSignature)
+        return globalSignature.error();
+    s.globalSignature = *globalSignature;
+    const PublicKey publicKey = signer.Public();
+    if (CheckSignature(message, s, std::span(&publicKey, 1)).outcome != SignatureOutcome::Good)
+        return MakeError(ErrorCode::InvalidArgument,
+                         "the signature made with key " + KeyIdText(s.keyId) +
+                             " does not check against its public key (the key's two halves "
+                             "do not belong together)");
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "signing/minisign_keys.h"
+#include "signing/signer.h"
 
 #include <array>
 #include <span>
@@ -30,6 +31,11 @@ struct Signature {
 // Signs the message (pre-hashed). InvalidArgument when a comment is not one printable line.
 Result<Signature> SignMessage(ByteView message, const SecretKey& key,
                               const std::string& trustedComment,
+                              const std::string& untrustedComment);
+// The same with any signer. Both signatures are checked against the signer's public key
+// before they are returned: a key whose public half is not its own gives an error, never a
+// signature file that fails later.
+Result<Signature> SignMessage(ByteView message, Signer& signer, const std::string& trustedComment,
                               const std::string& untrustedComment);
 
 std::string FormatSignature(const Signature& signature);

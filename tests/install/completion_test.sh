@@ -35,7 +35,7 @@ check "zdc diff a.ZDC " a.ZDC b.zdc sub
 check "zdc make " design.json sub
 check "zdc make design.json -o " a.ZDC b.zdc sub
 check "zdc make design.json --" --output --program-dir --units --jobs --sign --rows --quiet \
-    --verbose --json --passphrase-file --passphrase-env --help
+    --verbose --json --passphrase-file --passphrase-env --pkcs11-module --pin-file --pin-env --help
 check "zdc make design.json --units " units.csv sub
 check "zdc make design.json --units units.csv -o " sub
 check "zdc make design.json --units units.csv --sign " plant.key sub
@@ -45,16 +45,23 @@ check "zdc extract a.ZDC -d " sub
 check "zdc pack " a.ZDC b.zdc design.json notes.txt plant.pub plant.key a.ZDC.minisig units.csv sub
 check "zdc pack notes.txt --n" --no-password
 check "zdc info --" --json --quiet --verbose --help
-check "zdc verify a.ZDC -" -p --pubkey -x --sig --json --quiet --verbose --help
+check "zdc verify a.ZDC -" -p --pubkey -x --sig --unit-id --json --quiet --verbose --help
+check "zdc verify a.ZDC --unit-id "
 check "zdc verify a.ZDC -p plant.pub --pubkey " plant.pub sub
 check "zdc verify a.ZDC --sig " a.ZDC.minisig sub
-check "zdc keygen " -p --pubkey -s --seckey -f --force --no-passphrase --passphrase-file \
-    --passphrase-env --quiet --verbose --help
+check "zdc keygen " -p --pubkey -s --seckey --export-public -f --force --no-passphrase \
+    --passphrase-file --passphrase-env --pkcs11-module --pin-file --pin-env --quiet --verbose --help
+check "zdc keygen --export-public "
 check "zdc keygen -p " plant.pub sub
 check "zdc sign " a.ZDC b.zdc sub
 check "zdc sign a.ZDC -s " plant.key sub
-check "zdc sign a.ZDC -" -s --seckey -c --comment -x --sig --timestamp --passphrase-file \
-    --passphrase-env --quiet --verbose --help
+check "zdc sign a.ZDC -" -s --seckey --key -c --comment -x --sig --timestamp --passphrase-file \
+    --passphrase-env --pkcs11-module --pin-file --pin-env --quiet --verbose --help
 check "zdc sign a.ZDC --passphrase-env ZDC_TEST_PASS" ZDC_TEST_PASSPHRASE
+check "zdc sign a.ZDC --key " plant.key sub
+check "zdc sign a.ZDC --pin-env ZDC_TEST_PASS" ZDC_TEST_PASSPHRASE
+check "zdc sign a.ZDC --pin-file " a.ZDC b.zdc design.json notes.txt plant.pub plant.key \
+    a.ZDC.minisig units.csv sub
+check "zdc sign a.ZDC --pkcs11-module " sub
 ' bash "$SHARE/bash-completion/completions/zdc" || fail "completion"
 echo "zdc completes"
