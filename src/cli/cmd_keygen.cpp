@@ -18,6 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The public key file written whole beside its final name, with the mode the umask gives a
+// new file; it goes in place with Place.
+Result<StagedFile> StagePublicKey(const fs::path& path, const signing::PublicKey& key) {
+    const std::string text = signing::FormatPublicKey(key);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return StagedFile::Write(
+        path, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        0666 & ~mask);
+}
+
 // The minisign public key of a key that a token keeps: its key id follows from the public
 // key (KeyIdOfPublicKey), so every machine exporting it writes the same file.
 int ExportTokenPublicKey(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
@@ -44,13 +55,7 @@ int ExportTokenPublicKey(const KeygenArgs& args, std::ostream& out, std::ostream
     auto key = OpenSigningKey(options);
     if (!key)
         return Fail(err, "keygen", key.error().message);
-    const std::string publicText = signing::FormatPublicKey(key->signer->Public());
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    auto pub = StagedFile::Write(
-        args.publicKey,
-        ByteView(reinterpret_cast<const std::uint8_t*>(publicText.data()), publicText.size()),
-        0666 & ~mask);
+    auto pub = StagePublicKey(args.publicKey, key->signer->Public());
     if (!pub)
         return Fail(err, "keygen", pub.error().message);
     if (auto placed = pub->Place(); !placed)
@@ -125,13 +130,7 @@ int RunKeygen(const KeygenArgs& args, std::ostream& out, std::ostream& err) {
     sodium_memzero(secretText->data(), secretText->size());
     if (!secret)
         return Fail(err, "keygen", secret.error().message);
-    const std::string publicText = signing::FormatPublicKey(key.Public());
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    auto pub = StagedFile::Write(
-        args.publicKey,
-        ByteView(reinterpret_cast<const std::uint8_t*>(publicText.data()), publicText.size()),
-        0666 & ~mask);
+    auto pub = StagePublicKey(args.publicKey, key.Public());
     if (!pub)
         return Fail(err, "keygen", pub.error().message);
     if (auto placed = secret->Place(); !placed)
