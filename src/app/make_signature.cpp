@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -50,14 +51,10 @@ Result<std::string> SignFile(const fs::path& file, const signing::SecretKeyFile&
 // the window, the key derived on the worker.
 Result<std::string> SignatureTextWithKeyFile(QWidget* owner, PassphraseService& ask,
                                              const QString& designName, const fs::path& file,
-                                             const fs::path& signature, const QString& keyPath) {
+                                             const QString& keyPath) {
     auto keyFile = ReadSecretKeyFile(keyPath.toStdString());
     if (!keyFile)
         return keyFile.error();
-    if (auto checked = CheckOutputFile(
-            signature, {{file, "the made file"}, {keyPath.toStdString(), "the secret key"}});
-        !checked)
-        return checked.error();
     std::string passphrase;
     if (keyFile->protectedByPassphrase) {
         std::optional<QString> typed = ask.AskPassphrase(
@@ -73,6 +70,17 @@ Result<std::string> SignatureTextWithKeyFile(QWidget* owner, PassphraseService& 
         [&](const ProgressFn& progress) { text = SignFile(file, *keyFile, passphrase, progress); });
     std::fill(passphrase.begin(), passphrase.end(), '\0');
     return text;
+}
+
+// What signing reads: the signature may be none of them.
+std::vector<CommandInput> SigningInputs(const fs::path& file, const std::string& key) {
+    std::vector<CommandInput> inputs{{file, "the made file"}};
+    if (!token::IsTokenUri(key))
+        inputs.push_back({key, "the secret key"});
+    else if (auto uri = token::TokenUri::Parse(key))
+        if (auto pinFile = uri->PinSourceFile())
+            inputs.push_back({*pinFile, "the PIN file (pin-source)"});
+    return inputs;
 }
 
 } // namespace
@@ -104,13 +112,20 @@ void frmMain::SignMadeFile(const QString& target) {
             MsgBoxCentered(failed.mid(2), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    const std::string key = keyPath.toStdString();
+    // A signature path that is a key or PIN file (or no file at all) is left as it is.
+    if (auto checked = CheckOutputFile(signature, SigningInputs(file, key)); !checked) {
+        MsgBoxCentered(u"The download file "_s + target + u" was made, but it is unsigned: "_s +
+                           QString::fromStdString(checked.error().message) + u'.',
+                       MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     QtPassphraseService programDialog;
     PassphraseService& ask = services_.passphrases ? *services_.passphrases : programDialog;
     const Result<std::string> text =
-        token::IsTokenUri(keyPath.toStdString())
-            ? SignatureTextOnToken(this, ask, designFileName_, file, signature,
-                                   keyPath.toStdString())
-            : SignatureTextWithKeyFile(this, ask, designFileName_, file, signature, keyPath);
+        token::IsTokenUri(key)
+            ? SignatureTextOnToken(this, ask, designFileName_, file, key)
+            : SignatureTextWithKeyFile(this, ask, designFileName_, file, keyPath);
     if (!text) {
         sayUnsigned(QString::fromStdString(text.error().message));
         return;

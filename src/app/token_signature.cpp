@@ -1,7 +1,6 @@
 #include "app/token_signature.h"
 
 #include "app/background_work.h"
-#include "base/output_target.h"
 #include "base/visible_text.h"
 #include "report/file_to_sign.h"
 #include "token/token_key.h"
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -64,15 +62,10 @@ Result<std::string> SignOnWorker(const fs::path& file, const std::string& uri,
 
 Result<std::string> SignatureTextOnToken(QWidget* owner, PassphraseService& ask,
                                          const QString& designName, const fs::path& file,
-                                         const fs::path& signature, const std::string& uri) {
+                                         const std::string& uri) {
     auto parsed = token::TokenUri::Parse(uri);
     if (!parsed)
         return parsed.error();
-    std::vector<CommandInput> inputs{{file, "the made file"}};
-    if (auto pinFile = parsed->PinSourceFile())
-        inputs.push_back({*pinFile, "the PIN file (pin-source)"});
-    if (auto checked = CheckOutputFile(signature, inputs); !checked)
-        return checked.error();
 
     std::optional<std::string> pin;
     if (!parsed->GivesPin()) {

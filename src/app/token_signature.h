@@ -20,8 +20,6 @@ class PassphraseService;
 // stays unsigned ("no PIN was given", the token's refusal); the PIN never appears in it.
 Result<std::string> SignatureTextOnToken(QWidget* owner, PassphraseService& ask,
                                          const QString& designName,
-                                         const std::filesystem::path& file,
-                                         const std::filesystem::path& signature,
-                                         const std::string& uri);
+                                         const std::filesystem::path& file, const std::string& uri);
 
 } // namespace kvr
