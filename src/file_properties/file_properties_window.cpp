@@ -188,7 +188,9 @@ QWidget* frmFileProperties::BuildSignaturePage() {
     txtSigningKey_ = new QLineEdit(signing);
     txtSigningKey_->setObjectName(u"txtSigningKey"_s);
     txtSigningKey_->setAccessibleName(u"Secret key file or token key (pkcs11:...)"_s);
-    txtSigningKey_->setPlaceholderText(
+    // Short enough to show whole at twice the scale.
+    txtSigningKey_->setPlaceholderText(u"Key file or pkcs11:...; none: unsigned"_s);
+    txtSigningKey_->setToolTip(
         u"Secret key file or token key (pkcs11:...); none: files are made unsigned"_s);
     txtSigningKey_->setText(DesignerSettings(configFolder_).SigningKeyFile());
     caption->setBuddy(txtSigningKey_);
