@@ -161,10 +161,11 @@ TEST_F(TokenSignatureTest, PinSourceFileGivesThePinAndIsNeverOverwritten) {
 
 struct TokenEnding {
     const char* name;
-    std::string key;            // typed into the window
-    std::optional<QString> pin; // the answer to the PIN question; nullopt: Cancel
-    const char* refused;        // in the window's refusal; empty: the key is kept
-    const char* reason;         // in the unsigned message; empty: nothing said on Make File
+    std::string key;               // typed into the window
+    std::optional<QString> pin;    // the answer to the PIN question; nullopt: Cancel
+    const char* refused;           // in the window's refusal; empty: the key is kept
+    const char* reason;            // in the unsigned message; empty: nothing said on Make File
+    const char* otherKeyType = ""; // a second key "other" of this type, as pkcs11-tool makes it
 };
 
 void PrintTo(const TokenEnding& c, std::ostream* os) {
@@ -178,6 +179,8 @@ class TokenEndingTest : public TokenSignatureTest,
 // the earlier file at that name goes; no message ever shows the PIN or the URI holding it.
 TEST_P(TokenEndingTest, FileIsMadeUnsignedAndTheEarlierSignatureGoes) {
     const TokenEnding& c = GetParam();
+    if (!std::string(c.otherKeyType).empty())
+        token->MakeKey("other", c.otherKeyType);
     clsProject earlierDesign;
     earlierDesign.SetPlcType(ePT_Q870);
     earlierDesign.AppFileName = (root / "files" / "PROGRAM.QDF").string();
@@ -235,6 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "no PIN was given"},
         TokenEnding{"keyMissing", SoftToken::Uri("gone"), QString::fromLatin1(kSoftTokenPin), "",
                     "key missing"},
+        TokenEnding{"notEd25519", SoftToken::Uri("other"), QString::fromLatin1(kSoftTokenPin), "",
+                    "is not Ed25519", "EC:prime256v1"},
+        TokenEnding{"moduleMissing",
+                    SoftToken::Uri("release") + "?module-path=/nonexistent/libnone.so",
+                    QString::fromLatin1(kSoftTokenPin), "", "libnone.so is missing"},
         TokenEnding{"pinValueRefused", SoftToken::Uri("release") + "?pin-value=" + kSoftTokenPin,
                     std::nullopt, "pin-source", ""},
         TokenEnding{"notAUri", "pkcs11:token=plant;object=%zz", std::nullopt, "not valid", ""}),
