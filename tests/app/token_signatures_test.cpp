@@ -107,6 +107,7 @@ TEST_F(TokenSignatureTest, MadeFileIsSignedOnTheTokenAsZdcSignsIt) {
     ASSERT_EQ(MakeDesignAs(target), MakeOutcome::Made) << TakeMessages().join(u'\n').toStdString();
     ASSERT_EQ(passphrases.asked.size(), 1u);
     EXPECT_EQ(passphrases.asked[0].prompt, u"PIN of the token key release on token plant:"_s);
+    EXPECT_TRUE(passphrases.asked[0].title.startsWith(u"Sign "_s));
     for (const QString& text : TakeMessages())
         EXPECT_FALSE(text.contains(u"unsigned"_s)) << text.toStdString();
     const fs::path sig = root / "out" / "press.ZDC.minisig";
