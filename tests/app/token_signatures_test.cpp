@@ -33,6 +33,8 @@ std::string Text(const fs::path& path) {
 class TokenSignatureTest : public DesignerTest {
 protected:
     void SetUp() override {
+        if (const char* before = std::getenv("SOFTHSM2_CONF"))
+            savedConf = before;
         if (!SoftTokenToolsPresent())
             GTEST_SKIP() << "SoftHSM2 or opensc's pkcs11-tool is not installed "
                             "(scripts/install-deps installs them)";
@@ -40,13 +42,9 @@ protected:
         token.emplace(root / "token");
         token->MakeKey("release");
         // The designer loads the token's module in its own process.
-        for (const auto& [name, value] : token->Env()) {
-            if (name != "SOFTHSM2_CONF")
-                continue;
-            const char* before = std::getenv(name.c_str());
-            savedConf = before ? std::optional<std::string>(before) : std::nullopt;
-            ::setenv(name.c_str(), value.c_str(), 1);
-        }
+        for (const auto& [name, value] : token->Env())
+            if (name == "SOFTHSM2_CONF")
+                ::setenv(name.c_str(), value.c_str(), 1);
     }
 
     void TearDown() override {
