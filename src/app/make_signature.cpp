@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/background_work.h"
+#include "app/token_signature.h"
 #include "base/output_target.h"
 #include "dlfile/file_io.h"
 #include "file_properties/designer_settings.h"
@@ -8,6 +9,7 @@
 #include "report/key_files.h"
 #include "report/signature_check.h"
 #include "signing/minisign_keys.h"
+#include "token/token_uri.h"
 #include "ui/dialog_services.h"
 #include "ui/qt_passphrase_service.h"
 
@@ -16,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +45,42 @@ Result<std::string> SignFile(const fs::path& file, const signing::SecretKeyFile&
     auto text = SignatureTextFor(*toSign, *key);
     ReportProgress(progress, ProgressStep::Signing, 1);
     return text;
+}
+
+// The .minisig text of file, signed with the key file at keyPath; its passphrase asked in
+// the window, the key derived on the worker.
+Result<std::string> SignatureTextWithKeyFile(QWidget* owner, PassphraseService& ask,
+                                             const QString& designName, const fs::path& file,
+                                             const QString& keyPath) {
+    auto keyFile = ReadSecretKeyFile(keyPath.toStdString());
+    if (!keyFile)
+        return keyFile.error();
+    std::string passphrase;
+    if (keyFile->protectedByPassphrase) {
+        std::optional<QString> typed = ask.AskPassphrase(
+            owner, u"Sign "_s + designName, u"Passphrase of the secret key "_s + keyPath + u':');
+        if (!typed)
+            return MakeError(ErrorCode::Cancelled, "no passphrase was given");
+        passphrase = typed->toStdString();
+        typed->fill(u'\0');
+    }
+    Result<std::string> text = MakeError(ErrorCode::Cancelled, {});
+    RunInBackground(
+        owner, u"Signing "_s + designName, {ProgressStep::Signing},
+        [&](const ProgressFn& progress) { text = SignFile(file, *keyFile, passphrase, progress); });
+    std::fill(passphrase.begin(), passphrase.end(), '\0');
+    return text;
+}
+
+// What signing reads: the signature may be none of them.
+std::vector<CommandInput> SigningInputs(const fs::path& file, const std::string& key) {
+    std::vector<CommandInput> inputs{{file, "the made file"}};
+    if (!token::IsTokenUri(key))
+        inputs.push_back({key, "the secret key"});
+    else if (auto uri = token::TokenUri::Parse(key))
+        if (auto pinFile = uri->PinSourceFile())
+            inputs.push_back({*pinFile, "the PIN file (pin-source)"});
+    return inputs;
 }
 
 } // namespace
@@ -73,36 +112,20 @@ void frmMain::SignMadeFile(const QString& target) {
             MsgBoxCentered(failed.mid(2), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    auto keyFile = ReadSecretKeyFile(keyPath.toStdString());
-    if (!keyFile) {
-        sayUnsigned(QString::fromStdString(keyFile.error().message));
+    const std::string key = keyPath.toStdString();
+    // A signature path that is a key or PIN file (or no file at all) is left as it is.
+    if (auto checked = CheckOutputFile(signature, SigningInputs(file, key)); !checked) {
+        MsgBoxCentered(u"The download file "_s + target + u" was made, but it is unsigned: "_s +
+                           QString::fromStdString(checked.error().message) + u'.',
+                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (auto checked = CheckOutputFile(
-            signature, {{file, "the made file"}, {keyPath.toStdString(), "the secret key"}});
-        !checked) {
-        sayUnsigned(QString::fromStdString(checked.error().message));
-        return;
-    }
-    std::string passphrase;
-    if (keyFile->protectedByPassphrase) {
-        QtPassphraseService programDialog;
-        PassphraseService& ask = services_.passphrases ? *services_.passphrases : programDialog;
-        std::optional<QString> typed =
-            ask.AskPassphrase(this, u"Sign "_s + designFileName_,
-                              u"Passphrase of the secret key "_s + keyPath + u':');
-        if (!typed) {
-            sayUnsigned(u"no passphrase was given"_s);
-            return;
-        }
-        passphrase = typed->toStdString();
-        typed->fill(u'\0');
-    }
-    Result<std::string> text = MakeError(ErrorCode::Cancelled, {});
-    RunInBackground(
-        this, u"Signing "_s + designFileName_, {ProgressStep::Signing},
-        [&](const ProgressFn& progress) { text = SignFile(file, *keyFile, passphrase, progress); });
-    std::fill(passphrase.begin(), passphrase.end(), '\0');
+    QtPassphraseService programDialog;
+    PassphraseService& ask = services_.passphrases ? *services_.passphrases : programDialog;
+    const Result<std::string> text =
+        token::IsTokenUri(key)
+            ? SignatureTextOnToken(this, ask, designFileName_, file, key)
+            : SignatureTextWithKeyFile(this, ask, designFileName_, file, keyPath);
     if (!text) {
         sayUnsigned(QString::fromStdString(text.error().message));
         return;

@@ -65,9 +65,8 @@ std::vector<CommandInput> SigningKeyInputs(const SigningKeyOptions& options) {
         inputs.push_back({*options.pin.file, "the PIN file"});
     if (options.OnToken())
         if (auto uri = token::TokenUri::Parse(options.key))
-            if (const auto source = uri->PinSource())
-                if (auto path = token::PinSourcePath(*source))
-                    inputs.push_back({*path, "the PIN file (pin-source)"});
+            if (auto path = uri->PinSourceFile())
+                inputs.push_back({*path, "the PIN file (pin-source)"});
     return inputs;
 }
 

@@ -5,6 +5,7 @@
 #include "report/key_files.h"
 #include "report/trusted_keys.h"
 #include "signing/minisign_keys.h"
+#include "token/token_uri.h"
 #include "ui/dialog_services.h"
 #include "ui/window_fit.h"
 
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <system_error>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,22 @@ const QString kMessageTitle = u"KorVadovava Rozodaze"_s;
 
 QString Shown(const std::string& text) {
     return QString::fromStdString(VisibleText(text));
+}
+
+// What keeps a token key out of the settings, said without the URI (it may hold the PIN);
+// nullopt when it can be kept.
+std::optional<QString> TokenKeyProblem(const std::string& uri) {
+    auto parsed = token::TokenUri::Parse(uri);
+    if (!parsed)
+        return Shown(parsed.error().message);
+    // The settings file is plain text that backups and other programs read.
+    if (parsed->HoldsPinValue())
+        return u"It holds the PIN (pin-value), which is not kept in the settings file. Give "
+               "the PIN in a file with pin-source=, or leave it out and type it at each make."_s;
+    if (const auto source = parsed->PinSource())
+        if (auto path = token::PinSourcePath(*source); !path)
+            return Shown(path.error().message);
+    return std::nullopt;
 }
 
 QPushButton* Button(const QString& name, const QString& text, const QString& accessible,
@@ -158,17 +176,22 @@ QWidget* frmFileProperties::BuildSignaturePage() {
 
     auto* signing = new QGroupBox(u"Signing on Make File"_s, page);
     auto* signingLayout = new QVBoxLayout(signing);
-    auto* about = new QLabel(u"With a secret key file set, Make File also writes FILE.ZDC.minisig. "
-                             "Its passphrase is asked for at each make and never kept."_s,
-                             signing);
+    auto* about =
+        new QLabel(u"With a secret key file or a key on a PKCS#11 token (pkcs11:...) set, Make "
+                   "File also writes FILE.ZDC.minisig. Its passphrase or PIN is asked for at each "
+                   "make and never kept."_s,
+                   signing);
     about->setWordWrap(true);
     signingLayout->addWidget(about);
     auto* keyLine = new QHBoxLayout;
-    auto* caption = new QLabel(u"Secret &key file:"_s, signing);
+    auto* caption = new QLabel(u"Secret &key:"_s, signing);
     txtSigningKey_ = new QLineEdit(signing);
     txtSigningKey_->setObjectName(u"txtSigningKey"_s);
-    txtSigningKey_->setAccessibleName(u"Secret key file to sign with"_s);
-    txtSigningKey_->setPlaceholderText(u"none: files are made unsigned"_s);
+    txtSigningKey_->setAccessibleName(u"Secret key file or token key (pkcs11:...)"_s);
+    // Short enough to show whole at twice the scale.
+    txtSigningKey_->setPlaceholderText(u"Key file or pkcs11:...; none: unsigned"_s);
+    txtSigningKey_->setToolTip(
+        u"Secret key file or token key (pkcs11:...); none: files are made unsigned"_s);
     txtSigningKey_->setText(DesignerSettings(configFolder_).SigningKeyFile());
     caption->setBuddy(txtSigningKey_);
     btnBrowseSigningKey_ =
@@ -273,15 +296,24 @@ void frmFileProperties::TakeSigningKeyText() {
 }
 
 bool frmFileProperties::SetSigningKey(const QString& typed) {
-    // Kept in full: the next make may run from anywhere.
+    const bool onToken = token::IsTokenUri(typed.toStdString());
+    // A key file is kept in full: the next make may run from anywhere. A token key is kept
+    // as typed.
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(typed.toStdString(), ec);
-    const QString path = typed.isEmpty() || ec
+    const std::filesystem::path absolute =
+        onToken ? std::filesystem::path() : std::filesystem::absolute(typed.toStdString(), ec);
+    const QString path = typed.isEmpty() || onToken || ec
                              ? typed
                              : QString::fromStdString(absolute.lexically_normal().string());
-    // Only a secret key file is kept: a public key or a signature named by mistake is
-    // said now, not at the next make.
-    if (!path.isEmpty()) {
+    if (onToken) {
+        if (const std::optional<QString> problem = TokenKeyProblem(typed.toStdString())) {
+            Say(u"Files cannot be signed with the token key.\r\n"_s + *problem,
+                MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    } else if (!path.isEmpty()) {
+        // Only a secret key file is kept: a public key or a signature named by mistake is
+        // said now, not at the next make.
         auto key = ReadSecretKeyFile(path.toStdString());
         if (!key) {
             Say(u"Files cannot be signed with this file.\r\n"_s +

@@ -89,6 +89,10 @@ bool TokenUri::GivesPin() const {
            p11_kit_uri_get_pin_source(Raw()) != nullptr;
 }
 
+bool TokenUri::HoldsPinValue() const {
+    return p11_kit_uri_get_pin_value(Raw()) != nullptr;
+}
+
 std::optional<std::string> TokenUri::PinSource() const {
     const char* source = p11_kit_uri_get_pin_source(Raw());
     if (source == nullptr)
@@ -115,6 +119,16 @@ Result<fs::path> PinSourcePath(std::string_view source) {
     if (source.empty() || source.front() == '|')
         return Refused("pin-source: only a file path or a file: URI can give the PIN");
     return fs::path(source);
+}
+
+std::optional<fs::path> TokenUri::PinSourceFile() const {
+    const auto source = PinSource();
+    if (!source)
+        return std::nullopt;
+    auto path = PinSourcePath(*source);
+    if (!path)
+        return std::nullopt;
+    return *path;
 }
 
 Result<std::optional<std::string>> TokenUri::Pin() const {

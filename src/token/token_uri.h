@@ -34,8 +34,13 @@ public:
     // The object's label (object=), empty when none.
     std::string ObjectLabel() const;
     bool GivesPin() const;
+    // The PIN itself is in the URI (pin-value): such a URI is a secret of its own.
+    bool HoldsPinValue() const;
     // The pin-source attribute as written, when the URI has one.
     std::optional<std::string> PinSource() const;
+    // The file pin-source names, when it names one this machine can read: an input of the
+    // signing, which no output may overwrite.
+    std::optional<std::filesystem::path> PinSourceFile() const;
     // The PIN of pin-value, or the first line of the pin-source file. pin-source is a file
     // path, plain or as a file: URI; anything else (a program, a remote address) is refused.
     // nullopt when the URI gives no PIN.

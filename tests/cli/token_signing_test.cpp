@@ -4,7 +4,7 @@
 // reason, writes nothing and never shows the PIN.
 
 #include "cli_fixtures.h"
-#include "soft_token.h"
+#include "support/soft_token.h"
 #include "units_fixture.h"
 #include "zdc_process.h"
 

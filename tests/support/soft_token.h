@@ -1,9 +1,9 @@
 #pragma once
 // A software token (SoftHSM2) in a folder of its own, set up with the token tools as a plant
-// would set up its token: `softhsm2-util --init-token`, keys made by `pkcs11-tool`. zdc runs
-// reach it through SOFTHSM2_CONF.
+// would set up its token: `softhsm2-util --init-token`, keys made by `pkcs11-tool`. zdc and
+// the designer reach it through SOFTHSM2_CONF.
 
-#include "zdc_process.h"
+#include "support/process_run.h"
 
 #include <array>
 #include <cstdint>
@@ -26,9 +26,9 @@ public:
     // An initialized token labelled "plant" with the user PIN kSoftTokenPin, under dir.
     explicit SoftToken(const std::filesystem::path& dir);
 
-    // The environment entries a zdc run needs to see this token. Under the leak checker
+    // The environment entries a run needs to see this token. Under the leak checker
     // every allocation's whole stack is kept, so that leaks inside the token's libraries
-    // match their entries in cmake/lsan.supp and leaks of zdc's own still fail.
+    // match their entries in cmake/lsan.supp and leaks of the program's own still fail.
     std::vector<std::pair<std::string, std::string>> Env() const;
 
     // A new key pair on the token, made by pkcs11-tool; keyType as pkcs11-tool takes it.
@@ -41,7 +41,7 @@ public:
     static std::string Uri(const std::string& label);
 
 private:
-    ZdcRun Tool(const std::string& commandLine) const;
+    ProcessRun Tool(const std::string& commandLine) const;
     std::filesystem::path dir_;
     std::filesystem::path conf_;
 };

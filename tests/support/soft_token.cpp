@@ -1,4 +1,4 @@
-#include "soft_token.h"
+#include "support/soft_token.h"
 
 #include "signing/encoding.h"
 #include "support/fixtures.h"
@@ -29,8 +29,8 @@ SoftToken::SoftToken(const fs::path& dir) : dir_(dir), conf_(dir / "softhsm2.con
     fs::create_directories(dir_ / "tokens");
     WriteFile(conf_, "directories.tokendir = " + (dir_ / "tokens").string() +
                          "\nobjectstore.backend = file\nlog.level = ERROR\n");
-    const ZdcRun init = Tool(std::string(kSoftHsmUtil) + " --init-token --free --label " +
-                             kSoftTokenLabel + " --so-pin 31415926 --pin " + kSoftTokenPin);
+    const ProcessRun init = Tool(std::string(kSoftHsmUtil) + " --init-token --free --label " +
+                                 kSoftTokenLabel + " --so-pin 31415926 --pin " + kSoftTokenPin);
     EXPECT_EQ(init.exitCode, 0) << init.out << init.err;
 }
 
@@ -41,12 +41,12 @@ std::vector<std::pair<std::string, std::string>> SoftToken::Env() const {
     return env;
 }
 
-ZdcRun SoftToken::Tool(const std::string& commandLine) const {
+ProcessRun SoftToken::Tool(const std::string& commandLine) const {
     return RunShell("SOFTHSM2_CONF=" + Quote(conf_.string()) + " " + commandLine);
 }
 
 void SoftToken::MakeKey(const std::string& label, const std::string& keyType) const {
-    const ZdcRun made =
+    const ProcessRun made =
         Tool(std::string(kPkcs11Tool) + " --module " + kSoftTokenModule + " --token-label " +
              kSoftTokenLabel + " --login --pin " + kSoftTokenPin + " --keypairgen --key-type " +
              keyType + " --label " + Quote(label));
@@ -62,7 +62,7 @@ void SoftToken::ImportEd25519Seed(const std::string& label,
     const fs::path pem = WriteFile(dir_ / (label + ".pem"), "-----BEGIN PRIVATE KEY-----\n" +
                                                                 signing::ToBase64(der) +
                                                                 "\n-----END PRIVATE KEY-----\n");
-    const ZdcRun imported =
+    const ProcessRun imported =
         Tool(std::string(kSoftHsmUtil) + " --import " + Quote(pem.string()) + " --token " +
              kSoftTokenLabel + " --label " + Quote(label) + " --id 0a --pin " + kSoftTokenPin);
     EXPECT_EQ(imported.exitCode, 0) << imported.out << imported.err;
