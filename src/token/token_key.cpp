@@ -318,8 +318,8 @@ Result<signing::Ed25519Signature> TokenKey::SignEd25519(ByteView message) {
         return Refused(where + ": the key " + Quoted(state_->keyLabel) +
                        " is no longer on the token");
     case CKR_USER_NOT_LOGGED_IN:
-        return Refused(where + ": the token asks for the PIN before each signature, which zdc "
-                               "does not do; use a key that needs one login");
+        return Refused(where + ": the token asks for the PIN before each signature; only keys "
+                               "that need one login can sign download files");
     default:
         return Refused(where + ": signing failed: " + Reason(rv));
     }
