@@ -1,11 +1,10 @@
 #include "app/main_window.h"
 
-#include "app/background_work.h"
+#include "app/signing_in_background.h"
 #include "app/token_signature.h"
 #include "base/output_target.h"
 #include "dlfile/file_io.h"
 #include "file_properties/designer_settings.h"
-#include "report/file_to_sign.h"
 #include "report/key_files.h"
 #include "report/signature_check.h"
 #include "signing/minisign_keys.h"
@@ -28,25 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The .minisig text of file, signed with the key; the key is derived from the passphrase
-// here, so this runs on the worker.
-Result<std::string> SignFile(const fs::path& file, const signing::SecretKeyFile& keyFile,
-                             const std::string& passphrase, const ProgressFn& progress) {
-    if (!ReportProgress(progress, ProgressStep::Signing, 0))
-        return MakeError(ErrorCode::Cancelled, "signing was stopped");
-    auto key = signing::UnlockSecretKey(keyFile, passphrase);
-    if (!key)
-        return key.error();
-    if (!ReportProgress(progress, ProgressStep::Signing, 0.5))
-        return MakeError(ErrorCode::Cancelled, "signing was stopped");
-    auto toSign = ReadFileToSign(file);
-    if (!toSign)
-        return toSign.error();
-    auto text = SignatureTextFor(*toSign, *key);
-    ReportProgress(progress, ProgressStep::Signing, 1);
-    return text;
-}
-
 // The .minisig text of file, signed with the key file at keyPath; its passphrase asked in
 // the window, the key derived on the worker.
 Result<std::string> SignatureTextWithKeyFile(QWidget* owner, PassphraseService& ask,
@@ -64,10 +44,14 @@ Result<std::string> SignatureTextWithKeyFile(QWidget* owner, PassphraseService& 
         passphrase = typed->toStdString();
         typed->fill(u'\0');
     }
-    Result<std::string> text = MakeError(ErrorCode::Cancelled, {});
-    RunInBackground(
-        owner, u"Signing "_s + designName, {ProgressStep::Signing},
-        [&](const ProgressFn& progress) { text = SignFile(file, *keyFile, passphrase, progress); });
+    Result<std::string> text = SignInBackground(
+        owner, designName, file, [&]() -> Result<std::unique_ptr<signing::Signer>> {
+            auto key = signing::UnlockSecretKey(*keyFile, passphrase);
+            if (!key)
+                return key.error();
+            return std::unique_ptr<signing::Signer>(
+                std::make_unique<signing::SecretKeySigner>(*key));
+        });
     std::fill(passphrase.begin(), passphrase.end(), '\0');
     return text;
 }
@@ -102,10 +86,11 @@ void frmMain::SignMadeFile(const QString& target) {
                u" of an earlier file could not be removed: "_s +
                QString::fromStdString(ec.message()) + u". It does not match this file."_s;
     };
+    const auto unsignedText = [&](const QString& why) {
+        return u"The download file "_s + target + u" was made, but it is unsigned: "_s + why + u'.';
+    };
     const auto sayUnsigned = [&](const QString& why) {
-        MsgBoxCentered(u"The download file "_s + target + u" was made, but it is unsigned: "_s +
-                           why + u'.' + dropEarlierSignature(),
-                       MB_OK | MB_ICONEXCLAMATION);
+        MsgBoxCentered(unsignedText(why) + dropEarlierSignature(), MB_OK | MB_ICONEXCLAMATION);
     };
     if (keyPath.isEmpty()) {
         if (const QString failed = dropEarlierSignature(); !failed.isEmpty())
@@ -115,8 +100,7 @@ void frmMain::SignMadeFile(const QString& target) {
     const std::string key = keyPath.toStdString();
     // A signature path that is a key or PIN file (or no file at all) is left as it is.
     if (auto checked = CheckOutputFile(signature, SigningInputs(file, key)); !checked) {
-        MsgBoxCentered(u"The download file "_s + target + u" was made, but it is unsigned: "_s +
-                           QString::fromStdString(checked.error().message) + u'.',
+        MsgBoxCentered(unsignedText(QString::fromStdString(checked.error().message)),
                        MB_OK | MB_ICONEXCLAMATION);
         return;
     }

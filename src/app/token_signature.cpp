@@ -1,8 +1,7 @@
 #include "app/token_signature.h"
 
-#include "app/background_work.h"
+#include "app/signing_in_background.h"
 #include "base/visible_text.h"
-#include "report/file_to_sign.h"
 #include "token/token_key.h"
 #include "token/token_uri.h"
 #include "ui/dialog_services.h"
@@ -18,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error Stopped() {
-    return MakeError(ErrorCode::Cancelled, "signing was stopped");
-}
-
 // "PIN of the token key release on token plant:", with what the URI names.
 QString PinPrompt(const token::TokenUri& uri) {
     QString prompt = u"PIN of the token key"_s;
@@ -30,32 +25,6 @@ QString PinPrompt(const token::TokenUri& uri) {
     if (const std::string token = uri.TokenLabel(); !token.empty())
         prompt += u" on token "_s + QString::fromStdString(VisibleText(token));
     return prompt + u':';
-}
-
-// Opens the token, logs in with pin (when it is asked for) and signs file; on the worker.
-Result<std::string> SignOnWorker(const fs::path& file, const std::string& uri,
-                                 const std::optional<std::string>& pin,
-                                 const ProgressFn& progress) {
-    if (!ReportProgress(progress, ProgressStep::Signing, 0))
-        return Stopped();
-    token::TokenKeyRequest request;
-    request.uri = uri;
-    request.askPin = [&pin](const std::string&) -> Result<std::string> {
-        if (!pin)
-            return MakeError(ErrorCode::Cancelled, "no PIN was given");
-        return *pin;
-    };
-    auto key = token::TokenKey::Open(request);
-    if (!key)
-        return key.error();
-    if (!ReportProgress(progress, ProgressStep::Signing, 0.5))
-        return Stopped();
-    auto toSign = ReadFileToSign(file);
-    if (!toSign)
-        return toSign.error();
-    auto text = SignatureTextFor(*toSign, **key);
-    ReportProgress(progress, ProgressStep::Signing, 1);
-    return text;
 }
 
 } // namespace
@@ -76,10 +45,20 @@ Result<std::string> SignatureTextOnToken(QWidget* owner, PassphraseService& ask,
         pin = typed->toStdString();
         typed->fill(u'\0');
     }
-    Result<std::string> text = Stopped();
-    RunInBackground(
-        owner, u"Signing "_s + designName, {ProgressStep::Signing},
-        [&](const ProgressFn& progress) { text = SignOnWorker(file, uri, pin, progress); });
+    token::TokenKeyRequest request;
+    request.uri = uri;
+    request.askPin = [&pin](const std::string&) -> Result<std::string> {
+        if (!pin)
+            return MakeError(ErrorCode::Cancelled, "no PIN was given");
+        return *pin;
+    };
+    Result<std::string> text = SignInBackground(
+        owner, designName, file, [&]() -> Result<std::unique_ptr<signing::Signer>> {
+            auto key = token::TokenKey::Open(request);
+            if (!key)
+                return key.error();
+            return std::unique_ptr<signing::Signer>(std::move(*key));
+        });
     if (pin)
         std::fill(pin->begin(), pin->end(), '\0');
     if (!text)

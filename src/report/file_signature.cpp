@@ -14,14 +14,6 @@ std::string TrustedCommentFor(const std::string& fileName, const std::string& co
 }
 
 Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
-                                     const std::string& contentId, const signing::SecretKey& key,
-                                     const std::string& untrustedComment,
-                                     std::optional<std::int64_t> timestamp) {
-    signing::SecretKeySigner signer(key);
-    return SignDownloadFile(fileBytes, fileName, contentId, signer, untrustedComment, timestamp);
-}
-
-Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
                                      const std::string& contentId, signing::Signer& signer,
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp) {

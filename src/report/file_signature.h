@@ -19,13 +19,9 @@ namespace kvr {
 std::string TrustedCommentFor(const std::string& fileName, const std::string& contentId,
                               std::optional<std::int64_t> timestamp = std::nullopt);
 
-// The .minisig text for the packed file's bytes. An empty untrusted comment takes the
+// The .minisig text for the packed file's bytes, signed by a key in memory or on a token
+// (the signer's errors come back as they are). An empty untrusted comment takes the
 // default. InvalidArgument when a comment cannot be stored (control characters, length).
-Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
-                                     const std::string& contentId, const signing::SecretKey& key,
-                                     const std::string& untrustedComment,
-                                     std::optional<std::int64_t> timestamp = std::nullopt);
-// The same with any signer, a token's key included; its errors come back as they are.
 Result<std::string> SignDownloadFile(ByteView fileBytes, const std::string& fileName,
                                      const std::string& contentId, signing::Signer& signer,
                                      const std::string& untrustedComment,

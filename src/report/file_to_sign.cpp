@@ -42,13 +42,6 @@ Result<FileToSign> ReadFileToSign(const fs::path& file) {
     return result;
 }
 
-Result<std::string> SignatureTextFor(const FileToSign& file, const signing::SecretKey& key,
-                                     const std::string& untrustedComment,
-                                     std::optional<std::int64_t> timestamp) {
-    return SignDownloadFile(file.bytes, file.fileName, file.contentId, key, untrustedComment,
-                            timestamp);
-}
-
 Result<std::string> SignatureTextFor(const FileToSign& file, signing::Signer& signer,
                                      const std::string& untrustedComment,
                                      std::optional<std::int64_t> timestamp) {

@@ -25,11 +25,7 @@ struct FileToSign {
 // regular file, or not a usable download file (said as "nothing was signed").
 Result<FileToSign> ReadFileToSign(const std::filesystem::path& file);
 
-// The .minisig text of the file, as zdc sign writes it.
-Result<std::string> SignatureTextFor(const FileToSign& file, const signing::SecretKey& key,
-                                     const std::string& untrustedComment = {},
-                                     std::optional<std::int64_t> timestamp = std::nullopt);
-// The same with a key held elsewhere (a token).
+// The .minisig text of the file, as zdc sign writes it, with a key in memory or on a token.
 Result<std::string> SignatureTextFor(const FileToSign& file, signing::Signer& signer,
                                      const std::string& untrustedComment = {},
                                      std::optional<std::int64_t> timestamp = std::nullopt);

@@ -1,11 +1,11 @@
 #include "trusted_keys.h"
 
+#include "base/config_home.h"
 #include "base/visible_text.h"
 #include "dlfile/file_io.h"
 #include "report/key_files.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
 namespace kvr {
@@ -13,16 +13,7 @@ namespace kvr {
 namespace fs = std::filesystem;
 
 fs::path DesignerConfigFolder() {
-    fs::path base;
-    // Relative values are to be ignored, as the XDG rules say.
-    if (const char* config = std::getenv("XDG_CONFIG_HOME");
-        config && fs::path(config).is_absolute())
-        base = config;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = fs::path(home) / ".config";
-    else
-        base = fs::temp_directory_path();
-    return base / "korvadovava-rozodaze";
+    return UserConfigHome() / "korvadovava-rozodaze";
 }
 
 fs::path TrustedKeysFolder(const fs::path& configFolder) {

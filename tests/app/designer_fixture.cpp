@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 namespace kvr::test {
 
 DesignerTest::DesignerTest()
@@ -123,6 +125,28 @@ std::filesystem::path MakeDesignFile(clsProject project, const std::filesystem::
 
 QString Q(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+void ExpectSigningOutcome(const QStringList& shown, const std::filesystem::path& target,
+                          const char* reason, const QStringList& secrets) {
+    using namespace Qt::StringLiterals;
+    QStringList aboutSigning;
+    for (const QString& text : shown) {
+        for (const QString& secret : secrets)
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+        if (text.contains(u"unsigned"_s) || text.contains(u"signature"_s))
+            aboutSigning << text;
+    }
+    if (std::string(reason).empty()) {
+        EXPECT_TRUE(aboutSigning.isEmpty()) << aboutSigning.join(u'\n').toStdString();
+        return;
+    }
+    ASSERT_EQ(aboutSigning.size(), 1);
+    EXPECT_TRUE(aboutSigning[0].startsWith(u"The download file "_s + Q(target) +
+                                           u" was made, but it is unsigned: "_s))
+        << aboutSigning[0].toStdString();
+    EXPECT_TRUE(aboutSigning[0].contains(QString::fromLatin1(reason)))
+        << aboutSigning[0].toStdString();
 }
 
 } // namespace kvr::test

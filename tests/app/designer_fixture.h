@@ -78,4 +78,10 @@ std::filesystem::path MakeDesignFile(clsProject project, const std::filesystem::
 
 QString Q(const std::filesystem::path& path);
 
+// Of the messages shown after a make, the one about signing it: none when reason is empty,
+// otherwise one saying target was made unsigned because of reason. No message may hold a
+// text of secrets (a passphrase, a PIN).
+void ExpectSigningOutcome(const QStringList& shown, const std::filesystem::path& target,
+                          const char* reason, const QStringList& secrets);
+
 } // namespace kvr::test

@@ -100,7 +100,8 @@ protected:
     static void SignWith(const fs::path& file, const signing::SecretKey& key) {
         auto toSign = ReadFileToSign(file);
         ASSERT_TRUE(toSign.ok()) << toSign.error().message;
-        auto text = SignatureTextFor(*toSign, key);
+        signing::SecretKeySigner signer(key);
+        auto text = SignatureTextFor(*toSign, signer);
         ASSERT_TRUE(text.ok());
         WriteFile(fs::path(file.string() + ".minisig"), *text);
     }
@@ -316,21 +317,7 @@ TEST_P(UnsignedMakeTest, FileIsMadeAndNoEarlierSignatureStays) {
     EXPECT_FALSE(fs::exists(root / "out" / "line.ZDC.minisig"));
     EXPECT_TRUE(Status().isEmpty());
 
-    QStringList aboutSigning;
-    for (const QString& text : TakeMessages())
-        if (text.contains(u"unsigned"_s) || text.contains(u"signature"_s))
-            aboutSigning << text;
-    if (std::string(c.reason).empty()) {
-        EXPECT_TRUE(aboutSigning.isEmpty()) << aboutSigning.join(u'\n').toStdString();
-        return;
-    }
-    ASSERT_EQ(aboutSigning.size(), 1);
-    EXPECT_TRUE(aboutSigning[0].startsWith(u"The download file "_s + Q(target) +
-                                           u" was made, but it is unsigned: "_s))
-        << aboutSigning[0].toStdString();
-    EXPECT_TRUE(aboutSigning[0].contains(QString::fromLatin1(c.reason)))
-        << aboutSigning[0].toStdString();
-    EXPECT_FALSE(aboutSigning[0].contains(kPassphrase));
+    ExpectSigningOutcome(TakeMessages(), target, c.reason, {kPassphrase});
 }
 
 INSTANTIATE_TEST_SUITE_P(

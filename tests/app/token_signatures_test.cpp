@@ -210,23 +210,8 @@ TEST_P(TokenEndingTest, FileIsMadeUnsignedAndTheEarlierSignatureGoes) {
     EXPECT_NE(Text(target), earlier);
     EXPECT_FALSE(fs::exists(sig));
 
-    QStringList aboutSigning;
-    for (const QString& text : TakeMessages()) {
-        EXPECT_FALSE(text.contains(QString::fromLatin1(kSoftTokenPin))) << text.toStdString();
-        EXPECT_FALSE(text.contains(kWrongPin)) << text.toStdString();
-        if (text.contains(u"unsigned"_s) || text.contains(u"signature"_s))
-            aboutSigning << text;
-    }
-    if (std::string(c.reason).empty()) {
-        EXPECT_TRUE(aboutSigning.isEmpty()) << aboutSigning.join(u'\n').toStdString();
-        return;
-    }
-    ASSERT_EQ(aboutSigning.size(), 1);
-    EXPECT_TRUE(aboutSigning[0].startsWith(u"The download file "_s + Q(target) +
-                                           u" was made, but it is unsigned: "_s))
-        << aboutSigning[0].toStdString();
-    EXPECT_TRUE(aboutSigning[0].contains(QString::fromLatin1(c.reason)))
-        << aboutSigning[0].toStdString();
+    ExpectSigningOutcome(TakeMessages(), target, c.reason,
+                         {QString::fromLatin1(kSoftTokenPin), kWrongPin});
 }
 
 INSTANTIATE_TEST_SUITE_P(
