@@ -9,7 +9,7 @@
 #include "dlfile/file_io.h"
 #include "password_hints.h"
 #include "report/file_report.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 
 #include <algorithm>
 

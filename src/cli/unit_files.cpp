@@ -1,6 +1,6 @@
 #include "unit_files.h"
 
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 
 #include "base/file_descriptor.h"
 #include "dlfile/file_io.h"

@@ -4,7 +4,7 @@
 #include "dlfile/design_inputs.h"
 #include "dlfile/file_io.h"
 #include "report/file_report.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 
 namespace kvr {
 

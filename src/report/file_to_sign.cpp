@@ -5,7 +5,7 @@
 #include "dlfile/packing.h"
 #include "report/contents_check.h"
 #include "report/file_signature.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 
 namespace kvr {
 

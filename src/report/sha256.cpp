@@ -14,12 +14,12 @@ namespace kvr {
 namespace {
 
 // libcrypto's SHA-256 uses the processor's SHA instructions where there are some.
-class Sha256 {
+class SectionSha256 {
 public:
-    Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
+    SectionSha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
+    ~SectionSha256() { EVP_MD_CTX_free(ctx_); }
+    SectionSha256(const SectionSha256&) = delete;
+    SectionSha256& operator=(const SectionSha256&) = delete;
 
     void Update(const std::uint8_t* data, std::size_t size) {
         if (size > 0)
@@ -45,15 +45,9 @@ bool SamePlaces(const StreamLayout& a, const StreamLayout& b) {
 
 } // namespace
 
-std::string Sha256Hex(ByteView bytes) {
-    Sha256 hash;
-    hash.Update(bytes.data(), bytes.size());
-    return hash.FinalHex();
-}
-
 struct StreamDigest::Contexts {
-    Sha256 content;
-    std::array<Sha256, kStreamSectionCount> sections;
+    SectionSha256 content;
+    std::array<SectionSha256, kStreamSectionCount> sections;
 };
 
 StreamDigest::StreamDigest(std::array<bool, kStreamSectionCount> leftOut)

@@ -2,6 +2,7 @@
 // SHA-256 as lower-case hex: section hashes and the content ID of an inner stream.
 
 #include "base/bytes.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/stream_sections.h"
 #include "report/stream_follower.h"
 
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace kvr {
-
-std::string Sha256Hex(ByteView bytes);
 
 // The content ID and every section's hash of an inner stream whose bytes pass by in order,
 // in pieces of any size.

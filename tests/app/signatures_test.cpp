@@ -8,7 +8,7 @@
 #include "file_properties/designer_settings.h"
 #include "project/allowed_id_list.h"
 #include "report/file_to_sign.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 #include "signing/minisign_keys.h"
 #include "signing/minisign_signature.h"
 

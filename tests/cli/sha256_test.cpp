@@ -11,12 +11,6 @@
 namespace kvr {
 namespace {
 
-TEST(Sha256, KnownDigests) {
-    EXPECT_EQ(kvr::Sha256Hex({}),
-              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(kvr::Sha256Hex(test::ToBytes("abc")),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-}
 
 // A stream of several sections, one empty, some larger than a chunk.
 Bytes SampleStream() {

@@ -10,7 +10,7 @@
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
