@@ -133,12 +133,30 @@ void BM_UnpackOnly(benchmark::State& state) {
     Report(state, f);
 }
 
-void BM_LoadStreamOnly(benchmark::State& state) {
+// The stream cut into the parts the reader hands over.
+kvr::StreamParts CutStream(const kvr::Bytes& stream, const kvr::StreamLayout& layout) {
+    kvr::StreamParts parts;
+    parts.layout = layout;
+    const auto at = [&](std::size_t offset) {
+        return stream.begin() + static_cast<std::ptrdiff_t>(offset);
+    };
+    parts.head.assign(stream.begin(), at(std::min<std::size_t>(stream.size(), 1900)));
+    parts.prefix.assign(stream.begin(), at(layout.sections[0].start));
+    for (std::size_t i = 0; i < kvr::kStreamSectionCount; ++i)
+        parts.sections[i].assign(at(layout.sections[i].start), at(layout.sections[i].end));
+    return parts;
+}
+
+void BM_DecodeStreamOnly(benchmark::State& state) {
     Fixture& f = TheFixture();
+    const auto layout = kvr::ReadStreamLayout(f.stream);
     for (auto _ : state) {
+        state.PauseTiming();
+        kvr::StreamParts parts = CutStream(f.stream, *layout);
+        state.ResumeTiming();
         kvr::clsProject project;
         project.Reset();
-        auto loaded = kvr::LoadStream(project, f.stream);
+        auto loaded = kvr::DecodeStream(project, parts, kvr::DecodeScope::Everything);
         benchmark::DoNotOptimize(loaded.ok());
     }
     Report(state, f);
@@ -213,6 +231,6 @@ BENCHMARK(BM_BuildStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 BENCHMARK(BM_PackStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PackPlainOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_UnpackOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LoadStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DecodeStreamOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
-// What zdc info, verify and extract do with an unpacked inner stream: the report in both
-// forms and the design file extract writes. What verify accepts must inspect.
+// What zdc info, verify and extract do with a file that holds any inner stream: the report in
+// both forms and the design file extract writes. What decodes as a design must inspect.
+#include "dlfile/file_reader.h"
+#include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
+#include "fuzz_support.h"
 #include "report/design_export.h"
 #include "report/file_report.h"
 
@@ -9,14 +12,24 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    kvr::Bytes stream(data, data + size);
-    kvr::clsProject project;
-    project.Reset();
-    const bool verifies = kvr::LoadStream(project, stream).ok();
-
-    auto opened = kvr::InspectStream(std::move(stream), size + 80);
+    auto packed = kvr::Pack(kvr::ByteView(data, size), std::string(), 1);
+    if (!packed)
+        std::abort(); // any bytes pack
+    const auto path = kvr::fuzz::ScratchFile("inspect.ZDC", packed->data(), packed->size());
+    kvr::KeepEverySection sink;
+    auto reading = kvr::ReadDownloadFile(path, sink);
+    if (!reading)
+        return 0;
+    bool decodes = false;
+    {
+        kvr::StreamParts parts = reading->parts;
+        kvr::clsProject project;
+        project.Reset();
+        decodes = kvr::DecodeStream(project, parts, kvr::DecodeScope::Everything).ok();
+    }
+    auto opened = kvr::DecodeForReport(std::move(reading).value(), path.string());
     if (!opened) {
-        if (verifies)
+        if (decodes)
             std::abort();
         return 0;
     }

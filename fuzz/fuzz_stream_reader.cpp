@@ -1,8 +1,31 @@
-// The inner stream reader: the layout as tools see it and the decoding into a design.
+// The inner stream reader: the layout as tools see it and the decoding into a design, with the
+// stream read as a file that holds it.
+#include "dlfile/file_reader.h"
+#include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
+#include "fuzz_support.h"
 
 #include <cstdlib>
+
+namespace {
+
+// The stream packed without a password, read back through the one reader and decoded.
+bool ReadsAndDecodes(kvr::ByteView stream, const char* name) {
+    auto packed = kvr::Pack(stream, std::string(), 1);
+    if (!packed)
+        std::abort(); // any bytes pack
+    const auto path = kvr::fuzz::ScratchFile(name, packed->data(), packed->size());
+    kvr::KeepEverySection sink;
+    auto reading = kvr::ReadDownloadFile(path, sink);
+    if (!reading)
+        return false;
+    kvr::clsProject project;
+    project.Reset();
+    return kvr::DecodeStream(project, reading->parts, kvr::DecodeScope::Everything).ok();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const kvr::ByteView stream(data, size);
@@ -17,14 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // A layout that reads with the checksum ignored reads with the checksum repaired.
         const kvr::Bytes repaired = kvr::WithHeaderChecksumRepaired(stream, layout->headerLength);
-        kvr::clsProject p;
-        p.Reset();
-        if (!kvr::LoadStream(p, repaired))
+        if (!ReadsAndDecodes(repaired, "repaired.ZDC"))
             std::abort();
     }
-    kvr::clsProject project;
-    project.Reset();
     // Loaded or refused, either is right for hostile bytes; neither may crash.
-    (void)kvr::LoadStream(project, stream);
+    (void)ReadsAndDecodes(stream, "stream.ZDC");
     return 0;
 }

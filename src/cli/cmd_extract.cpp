@@ -109,7 +109,8 @@ ExtractedNames(const std::map<StreamSectionId, std::string>& sectionFiles) {
 
 int RunExtract(const fs::path& file, const fs::path& dir, bool asJson, std::ostream& out,
                std::ostream& err) {
-    auto opened = OpenForInspection(file);
+    KeepEverySection sink;
+    auto opened = ReadFileForReport(file, sink);
     if (!opened)
         return Fail(err, "extract", opened.error().message);
 
@@ -138,9 +139,7 @@ int RunExtract(const fs::path& file, const fs::path& dir, bool asJson, std::ostr
             return Fail(err, "extract", checked.error().message);
     std::vector<std::string> names;
     for (const auto& [id, name] : sectionFiles) {
-        const StreamSection& s = opened->layout.Section(id);
-        const ByteView bytes = ByteView(opened->stream).subspan(s.start, s.length());
-        auto written = WriteFileBytes(scratch.path() / name, bytes);
+        auto written = WriteFileBytes(scratch.path() / name, opened->sections[IndexOf(id)]);
         if (!written)
             return Fail(err, "extract", written.error().message);
         names.push_back(name);

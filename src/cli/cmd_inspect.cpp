@@ -76,7 +76,8 @@ int RunInfo(const std::vector<fs::path>& files, bool asJson, std::ostream& out, 
     ordered_json reports = ordered_json::array();
     for (std::size_t i = 0; i < files.size(); ++i) {
         const fs::path& file = files[i];
-        auto opened = OpenForReport(file);
+        KeepFieldSections sink;
+        auto opened = ReadFileForReport(file, sink);
         if (!opened) {
             code = WorstExitCode(code, Fail(err, "info", opened.error().message));
             if (files.size() > 1)
@@ -167,25 +168,30 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<Tr
     if (!fs::is_regular_file(file, ec))
         return unusable(ShortVisibleText(file.string()) + ": not a file");
 
+    // One reading answers all three: the contents, the signature over the bytes read, and
+    // the unit by the allowed IDs decoded.
+    WithContainer<KeepEverySection> sink;
+    Result<FileReading> reading = ReadDownloadFile(file, sink);
     std::optional<SignatureReport> signature;
     if (!args.publicKeys.empty()) {
-        auto checked =
-            CheckFileSignature(file, args.signature.value_or(DefaultSignatureFile(file)), keys);
+        const fs::path signatureFile = args.signature.value_or(DefaultSignatureFile(file));
+        auto checked = reading || !sink.container.empty()
+                           ? CheckFileSignature(sink.container, signatureFile, keys)
+                           : CheckFileSignature(file, signatureFile, keys);
         if (!checked)
             return unusable(checked.error().message);
         signature = *checked;
     }
-    const ContentsCheck contents = CheckContents(file);
+    std::optional<OpenedFile> opened;
+    const ContentsCheck contents = CheckContents(file, std::move(reading), true, &opened);
     std::optional<UnitAnswer> unit;
     if (unitId) {
         unit = UnitAnswer{*unitId, std::nullopt, {}};
         if (!contents.ok) {
             unit->reason = "the file does not open, so no unit may take it";
-        } else if (auto accepted = CheckUnitAcceptance(file, *unitId); !accepted) {
-            unit->reason = accepted.error().message;
         } else {
-            unit->acceptance = *accepted;
-            unit->reason = accepted->reason;
+            unit->acceptance = CheckUnitAcceptance(opened->project, *unitId);
+            unit->reason = unit->acceptance->reason;
         }
     }
     const bool ok =
@@ -265,10 +271,11 @@ int RunVerify(const VerifyArgs& args, std::ostream& out, std::ostream& err) {
 
 int RunDiff(const fs::path& a, const fs::path& b, bool asJson, std::ostream& out,
             std::ostream& err) {
-    auto openedA = OpenForInspection(a);
+    KeepFieldSections sink;
+    auto openedA = ReadFileForReport(a, sink);
     if (!openedA)
         return Fail(err, "diff", openedA.error().message);
-    auto openedB = OpenForInspection(b);
+    auto openedB = ReadFileForReport(b, sink);
     if (!openedB)
         return Fail(err, "diff", openedB.error().message);
     const Fields fieldsA = ComparableFields(DescribeFile(*openedA, a.string()));

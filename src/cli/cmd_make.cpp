@@ -7,9 +7,9 @@
 #include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
+#include "dlfile/file_reader.h"
 #include "password_hints.h"
 #include "report/file_report.h"
-#include "dlfile/content_hasher.h"
 
 #include <algorithm>
 
@@ -21,17 +21,15 @@ namespace {
 
 // The made file: its path, size, SHA-256 and content ID, read back as zdc info reads it.
 Result<nlohmann::ordered_json> MadeFileJson(const fs::path& file) {
-    auto opened = OpenForReport(file);
-    if (!opened)
-        return opened.error();
-    auto bytes = ReadWholeFile(file);
-    if (!bytes)
-        return bytes.error();
+    WithFileSha256<KeepNoSection> sink;
+    auto reading = ReadDownloadFile(file, sink);
+    if (!reading)
+        return reading.error();
     nlohmann::ordered_json j;
     j["file"] = JsonSafeText(file.string());
-    j["fileSize"] = opened->fileSize;
-    j["sha256"] = Sha256Hex(*bytes);
-    j["contentId"] = opened->contentId;
+    j["fileSize"] = reading->fileSize;
+    j["sha256"] = sink.fileSha256;
+    j["contentId"] = reading->digests.contentId;
     return j;
 }
 

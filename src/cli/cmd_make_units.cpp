@@ -10,6 +10,7 @@
 #include "base/visible_text.h"
 
 #include "design_json/design_json.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/design_inputs.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
@@ -17,7 +18,6 @@
 #include "dlfile/stream_units.h"
 #include "password_hints.h"
 #include "report/file_signature.h"
-#include "report/sha256.h"
 #include "secret_keys.h"
 #include "signing_keys.h"
 #include "unit_content_ids.h"

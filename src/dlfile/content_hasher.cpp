@@ -57,16 +57,20 @@ ContentHasher::ContentHasher(const StreamLayout& layout) : layout_(layout) {}
 
 void ContentHasher::Add(ByteView bytes) {
     content_.Add(bytes);
-    const std::size_t to = at_ + bytes.size();
+    AddToSections(at_, bytes);
+    at_ += bytes.size();
+}
+
+void ContentHasher::AddToSections(std::size_t at, ByteView bytes) {
+    const std::size_t to = at + bytes.size();
     for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
         const StreamSection& s = layout_.sections[i];
         const std::size_t end =
             i + 1 == kStreamSectionCount ? std::numeric_limits<std::size_t>::max() : s.end;
-        const std::size_t a = std::max(at_, s.start), b = std::min(to, end);
+        const std::size_t a = std::max(at, s.start), b = std::min(to, end);
         if (a < b)
-            sections_[i].Add(bytes.subspan(a - at_, b - a));
+            sections_[i].Add(bytes.subspan(a - at, b - a));
     }
-    at_ = to;
 }
 
 StreamDigests ContentHasher::Digests() const {

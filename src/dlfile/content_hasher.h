@@ -46,6 +46,10 @@ public:
 
     void Add(ByteView bytes);
     std::size_t Added() const { return at_; }
+    // Add in two halves, for a caller that hashes the content and the sections on two
+    // threads: bytes are those at [at, at + bytes.size()) of the stream, each half in order.
+    void AddToContent(ByteView bytes) { content_.Add(bytes); }
+    void AddToSections(std::size_t at, ByteView bytes);
     // The digests of what was added so far; adding may go on.
     StreamDigests Digests() const;
 

@@ -18,11 +18,6 @@ using namespace layout;
 
 namespace {
 
-Bytes Slice(ByteView stream, const StreamSection& s) {
-    return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(s.start),
-                 stream.begin() + static_cast<std::ptrdiff_t>(s.end));
-}
-
 // Whether the embedded application keeps its data tables, from the image itself.
 bool DerivedWithDataTables(std::int32_t family, ByteView app) {
     if (IsEnhancedFamily(family)) {
@@ -106,11 +101,6 @@ std::string FieldToText(ByteView field256) {
 
 namespace {
 
-ByteView SectionView(ByteView stream, const StreamLayout& map, StreamSectionId id) {
-    const StreamSection& s = map.Section(id);
-    return stream.subspan(s.start, s.length());
-}
-
 // Everything is checked before anything is copied: the design changes only for a stream
 // that is whole. 'd' and 'e' headers are shorter: the last bytes of the held header stay.
 Result<StreamLayout> CheckAndTakeHeader(clsProject& project, ByteView head,
@@ -142,101 +132,52 @@ bool ReadForFields(StreamSectionId id) {
 
 namespace {
 
-// A whole stream into the design; with fieldsOnly, of the sections only those a report shows.
-Result<void> LoadWholeStream(clsProject& project, ByteView stream, bool fieldsOnly) {
-    Result<StreamLayout> map = CheckAndTakeHeader(project, stream, stream.size());
-    if (!map)
-        return map.error();
-    Decode(project, stream, stream.data() + map->commSettingsPos, *map,
-           SectionView(stream, *map, StreamSectionId::Application), [&](std::size_t i) {
-               const StreamSection& s = map->sections[i];
-               return fieldsOnly && !ReportedWhole(s.id) ? Bytes() : Slice(stream, s);
-           });
-    return {};
-}
-
 using SectionLengths = std::array<std::size_t, kStreamSectionCount>;
 
-// The layout of a stream in parts, checked as LoadStream checks the whole, and the parts
-// checked against it: the prefix, every length, and each section held (held(i)) whole.
-Result<StreamLayout> PartsLayout(ByteView head, ByteView prefix, const SectionLengths& lengths,
-                                 const std::array<Bytes, kStreamSectionCount>& contents,
+// The layout of a stream in parts, checked as the whole would be, and the parts checked
+// against it: the prefix, every length, and each section held (held(i)) whole.
+Result<StreamLayout> PartsLayout(const StreamParts& parts,
                                  const std::function<bool(std::size_t i)>& held) {
-    std::uint64_t length = prefix.size();
-    for (std::size_t n : lengths)
-        length += n;
-    Result<StreamLayout> map = ReadStreamLayout(head, length, ChecksumRule::Require);
+    std::uint64_t length = parts.prefix.size();
+    SectionLengths lengths{};
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+        lengths[i] = parts.layout.sections[i].length();
+        length += lengths[i];
+    }
+    Result<StreamLayout> map = ReadStreamLayout(parts.head, length, ChecksumRule::Require);
     if (!map)
         return map.error();
-    bool match = prefix.size() == map->commSettingsPos + kCommSettingsSize;
+    bool match = parts.prefix.size() == map->commSettingsPos + kCommSettingsSize;
     for (std::size_t i = 0; i < kStreamSectionCount; ++i)
         match = match && lengths[i] == map->sections[i].length() &&
-                (!held(i) || contents[i].size() == lengths[i]);
+                (!held(i) || parts.sections[i].size() == lengths[i]);
     if (!match)
         return MakeError(ErrorCode::InvalidArgument,
                          "The parts of the stream do not match its header.");
     return map;
 }
 
-SectionLengths Lengths(const std::array<Bytes, kStreamSectionCount>& contents) {
-    SectionLengths lengths{};
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        lengths[i] = contents[i].size();
-    return lengths;
-}
-
 } // namespace
 
-Result<void> LoadStream(clsProject& project, ByteView stream) {
-    return LoadWholeStream(project, stream, false);
-}
-
-Result<void> LoadStreamFields(clsProject& project, ByteView stream) {
-    return LoadWholeStream(project, stream, true);
-}
-
-namespace {
-
-// A stream in parts into the design; content gives each section as the design keeps it,
-// from contents where held says the section is there.
-Result<void> LoadParts(clsProject& project, ByteView head, ByteView prefix,
-                       const SectionLengths& lengths,
-                       const std::array<Bytes, kStreamSectionCount>& contents,
-                       const std::function<bool(std::size_t i)>& held,
-                       const SectionContent& content) {
-    Result<StreamLayout> map = PartsLayout(head, prefix, lengths, contents, held);
+Result<void> DecodeStream(clsProject& project, StreamParts& parts, DecodeScope scope) {
+    const bool fieldsOnly = scope == DecodeScope::Fields;
+    Result<StreamLayout> map = PartsLayout(parts, [fieldsOnly](std::size_t i) {
+        return !fieldsOnly || ReadForFields(kStreamSections[i].id);
+    });
     if (!map)
         return map.error();
-    if (auto taken = CheckAndTakeHeader(project, head, map->sections.back().end); !taken)
+    if (auto taken = CheckAndTakeHeader(project, parts.head, map->sections.back().end); !taken)
         return taken.error();
     const auto app = static_cast<std::size_t>(StreamSectionId::Application);
-    Decode(project, head, prefix.data() + map->commSettingsPos, *map, contents[app], content);
+    // The data-tables option is derived from the application before it moves into the design.
+    const Bytes& appBytes = parts.sections[app];
+    Decode(project, parts.head, parts.prefix.data() + map->commSettingsPos, *map, appBytes,
+           [&](std::size_t i) {
+               if (!fieldsOnly)
+                   return std::move(parts.sections[i]);
+               return ReportedWhole(kStreamSections[i].id) ? parts.sections[i] : Bytes();
+           });
     return {};
-}
-
-} // namespace
-
-Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
-                              const std::array<Bytes, kStreamSectionCount>& contents) {
-    return LoadStreamFields(project, head, prefix, contents, Lengths(contents));
-}
-
-Result<void> LoadStreamFields(clsProject& project, ByteView head, ByteView prefix,
-                              const std::array<Bytes, kStreamSectionCount>& contents,
-                              const SectionLengths& lengths) {
-    return LoadParts(
-        project, head, prefix, lengths, contents,
-        [](std::size_t i) { return ReadForFields(kStreamSections[i].id); },
-        [&](std::size_t i) {
-            return ReportedWhole(kStreamSections[i].id) ? contents[i] : Bytes();
-        });
-}
-
-Result<void> LoadStreamParts(clsProject& project, ByteView head, ByteView prefix,
-                             std::array<Bytes, kStreamSectionCount> contents) {
-    return LoadParts(
-        project, head, prefix, Lengths(contents), contents, [](std::size_t) { return true; },
-        [&](std::size_t i) { return std::move(contents[i]); });
 }
 
 } // namespace kvr

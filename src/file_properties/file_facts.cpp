@@ -2,25 +2,20 @@
 
 #include "base/visible_text.h"
 #include "dlfile/design_inputs.h"
-#include "dlfile/file_io.h"
 #include "report/file_report.h"
-#include "dlfile/content_hasher.h"
 
 namespace kvr {
 
 namespace fs = std::filesystem;
 
 Result<FileFacts> ReadFileFacts(const fs::path& file) {
-    auto opened = OpenForReport(file);
+    WithFileSha256<KeepFieldSections> sink;
+    auto opened = ReadFileForReport(file, sink);
     if (!opened)
         return opened.error();
-    auto bytes = ReadWholeFile(file);
-    if (!bytes)
-        return MakeError(bytes.error().code,
-                         ShortVisibleText(file.string()) + ": " + bytes.error().message);
     FileFacts facts;
     facts.report = DescribeFile(*opened, file.string());
-    facts.fileSha256 = Sha256Hex(*bytes);
+    facts.fileSha256 = sink.fileSha256;
     facts.text = DescribeAsText(facts.report);
     // Labels of info's text take 22 columns.
     std::string line = "SHA-256";

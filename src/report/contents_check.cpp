@@ -2,26 +2,21 @@
 
 #include "base/hex.h"
 #include "base/visible_text.h"
-#include "dlfile/download_file.h"
-#include "dlfile/stream_reader.h"
 #include "project/plc_family.h"
 #include "report/design_export.h"
-#include "report/file_report.h"
 
 namespace kvr {
 
 namespace fs = std::filesystem;
 
-ContentsCheck CheckContents(const fs::path& file, bool withNote) {
+ContentsCheck CheckContents(const fs::path& file, Result<FileReading> reading, bool withNote,
+                            std::optional<OpenedFile>* opened) {
     ContentsCheck check;
-    // Unpacked in parts: the design check below takes each section as a buffer of its own,
-    // and so gets them without a copy.
-    auto parts = ReadDownloadFileParts(file);
-    if (!parts) {
-        check.problem = "does not unpack: " + parts.error().message;
+    if (!reading) {
+        check.problem = "does not unpack: " + reading.error().message;
         return check;
     }
-    const StreamLayout& layout = parts->layout;
+    const StreamLayout layout = reading->parts.layout;
     check.streamLength = layout.sections.back().end;
     check.version = static_cast<char>(layout.version);
     if (!layout.ChecksumHolds()) {
@@ -31,19 +26,14 @@ ContentsCheck CheckContents(const fs::path& file, bool withNote) {
                         std::to_string(layout.headerLength) + "-byte header";
         return check;
     }
-    // The report's design: its fields; the sections stay in the parts.
-    OpenedFile opened;
-    opened.layout = layout;
-    opened.project.Reset();
-    if (auto loaded = LoadStreamFields(opened.project, parts->head, parts->prefix, parts->contents);
-        !loaded) {
-        check.problem = ShortVisibleText(file.string()) +
-                        ": inner stream does not decode: " + loaded.error().message;
+    auto decoded = DecodeForReport(std::move(reading).value(), file.string());
+    if (!decoded) {
+        check.problem = decoded.error().message;
         return check;
     }
     // The family decides how every section is read; a value outside the table is no
     // design this program can make or a field tool can place.
-    const std::int32_t family = opened.project.PlcType();
+    const std::int32_t family = decoded->project.PlcType();
     if (FindFamily(family) == nullptr) {
         check.problem = ShortVisibleText(file.string()) + ": the PLC family value " +
                         std::to_string(family) +
@@ -51,13 +41,13 @@ ContentsCheck CheckContents(const fs::path& file, bool withNote) {
         return check;
     }
     // What extract writes must make again, or the user hears why not before relying on it.
-    if (!withNote) {
-        check.ok = true;
-        return check;
-    }
-    if (auto why = WhyNotMadeAgain(opened, &parts->contents))
-        check.note = *why;
+    // The build takes the sections over instead of copying them.
+    if (withNote)
+        if (auto why = WhyNotMadeAgain(*decoded, &decoded->sections))
+            check.note = *why;
     check.ok = true;
+    if (opened != nullptr)
+        opened->emplace(std::move(decoded).value());
     return check;
 }
 

@@ -2,8 +2,12 @@
 // Whether a file is a usable download file: it unpacks, its header checksum holds, it
 // decodes and names a known family. verify answers with it, and sign signs nothing else.
 
-#include <cstddef>
+#include "base/result.h"
+#include "dlfile/file_reader.h"
+#include "report/file_report.h"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kvr {
@@ -16,7 +20,11 @@ struct ContentsCheck {
     std::string note;    // why zdc make would refuse the design extract writes; empty: it would not
 };
 
-// withNote: also find out whether the design extract writes would make again (a build).
-ContentsCheck CheckContents(const std::filesystem::path& file, bool withNote = true);
+// The answer for file from its one reading. withNote: also find out whether the design
+// extract writes would make again (a build; the reading must have kept every section).
+// opened, when given, receives the decoded file once it is found usable (with withNote,
+// without its sections: the build took them).
+ContentsCheck CheckContents(const std::filesystem::path& file, Result<FileReading> reading,
+                            bool withNote, std::optional<OpenedFile>* opened = nullptr);
 
 } // namespace kvr

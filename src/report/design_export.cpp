@@ -189,10 +189,10 @@ std::optional<std::string> WhyNotMadeAgain(const OpenedFile& file,
             if (copy.size() == s.length())
                 return std::move(copy);
         }
-        if (s.end > file.stream.size())
+        const Bytes& held = file.sections[static_cast<std::size_t>(it->second)];
+        if (held.size() != s.length())
             return MakeError(ErrorCode::NotFound, "File not found: \"" + path + "\".");
-        const ByteView bytes = ByteView(file.stream).subspan(s.start, s.length());
-        return Bytes(bytes.begin(), bytes.end());
+        return held;
     };
     auto design = DesignFromJson(nlohmann::json::parse(ExportDesign(file, sectionFiles).dump()),
                                  folder, read);

@@ -4,19 +4,12 @@
 #include "base/hex.h"
 #include "base/visible_text.h"
 #include "design_json/design_fields_json.h"
-#include "dlfile/download_file.h"
-#include "dlfile/file_io.h"
-#include "dlfile/slice_ring.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "project/allowed_id_list.h"
-#include "report/sha256.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <new>
-#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -53,227 +46,62 @@ std::string AfterDownloadText(std::int32_t op) {
 
 namespace {
 
-Error Undecodable(const fs::path& path, const Error& e) {
-    return MakeError(e.code, ShortVisibleText(path.string()) +
-                                 ": inner stream does not decode: " + e.message);
+Error Undecodable(const std::string& shownName, const Error& e) {
+    return MakeError(e.code,
+                     ShortVisibleText(shownName) + ": inner stream does not decode: " + e.message);
 }
 
-// The design's fields, with load given the stream's first bytes (at least its header) and
-// the bytes before its first section. A header whose checksum does not hold is decoded as if
-// it held, and kept as the file has it.
-using FieldsLoader = std::function<Result<void>(ByteView head, ByteView prefix)>;
-Result<void> DecodeFields(OpenedFile& file, ByteView head, ByteView prefix,
-                          const FieldsLoader& load) {
-    file.project.Reset();
-    if (file.layout.ChecksumHolds())
-        return load(head, prefix);
+// The design's fields from parts. A header whose checksum does not hold is decoded as if it
+// held, and kept as the file has it.
+Result<void> DecodeFields(clsProject& project, StreamParts& parts) {
+    project.Reset();
+    if (parts.layout.ChecksumHolds())
+        return DecodeStream(project, parts, DecodeScope::Fields);
     // The checksum is the stream's first bytes, wherever else the header places them.
-    const Bytes repaired = WithHeaderChecksumRepaired(head, file.layout.headerLength);
-    Bytes repairedPrefix(prefix.begin(), prefix.end());
-    std::copy_n(repaired.begin(), std::min<std::size_t>(4, repairedPrefix.size()),
-                repairedPrefix.begin());
-    if (auto loaded = load(repaired, repairedPrefix); !loaded)
+    Bytes head = WithHeaderChecksumRepaired(parts.head, parts.layout.headerLength);
+    Bytes prefix = parts.prefix;
+    std::copy_n(head.begin(), std::min<std::size_t>({4, prefix.size(), head.size()}),
+                prefix.begin());
+    std::swap(head, parts.head);
+    std::swap(prefix, parts.prefix);
+    auto loaded = DecodeStream(project, parts, DecodeScope::Fields);
+    std::swap(head, parts.head);
+    std::swap(prefix, parts.prefix);
+    if (!loaded)
         return loaded;
-    FileHeaderBytes header = StartingHeader(file.project);
-    std::copy_n(head.begin(), 4, header.begin());
-    file.project.SetFileHeader(header);
+    FileHeaderBytes header = StartingHeader(project);
+    std::copy_n(parts.head.begin(), std::min<std::size_t>(4, parts.head.size()), header.begin());
+    project.SetFileHeader(header);
     return {};
 }
 
-// Slices of about a zstd block: the threads still find each in the cache, and enough of them
-// that the unpacking seldom waits for a free one.
-constexpr std::size_t kSlots = 8;
-constexpr std::size_t kSlotSize = 128u << 10;
-
-// What the fields are decoded from, kept from a stream that passes by in order: the bytes
-// before the first section and the sections ReadForFields names, with those sections' hashes.
-struct KeptParts {
-    static std::array<bool, kStreamSectionCount> Kept() {
-        std::array<bool, kStreamSectionCount> which{};
-        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-            which[i] = ReadForFields(kStreamSections[i].id);
-        return which;
-    }
-    static std::array<bool, kStreamSectionCount> NotKept() {
-        std::array<bool, kStreamSectionCount> others = Kept();
-        for (bool& b : others)
-            b = !b;
-        return others;
-    }
-
-    // Sets room aside for all of them, for a length the frame vouches for.
-    void Reserve(const StreamLayout& layout) {
-        prefix.reserve(layout.sections[0].start);
-        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-            if (which[i]) {
-                sections[i].reserve(layout.sections[i].length());
-                AdviseHugePages(sections[i].data(), sections[i].capacity());
-            }
-    }
-
-    // The stream's next bytes; throws std::bad_alloc.
-    void Add(const StreamLayout& layout, ByteView bytes) {
-        digest.AddToSections(layout, at, bytes);
-        Within(prefix, 0, layout.sections[0].start, bytes);
-        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-            if (which[i])
-                Within(sections[i], layout.sections[i].start, layout.sections[i].end, bytes);
-        at += bytes.size();
-    }
-
-    const std::array<bool, kStreamSectionCount> which = Kept();
-    Bytes prefix;
-    std::array<Bytes, kStreamSectionCount> sections;
-    StreamDigest digest{NotKept()};
-
-private:
-    // Appends to part what of bytes lies in [start, end) of the stream.
-    void Within(Bytes& part, std::size_t start, std::size_t end, ByteView bytes) const {
-        const std::size_t a = std::max(at, start), b = std::min(at + bytes.size(), end);
-        if (a < b)
-            part.insert(part.end(), bytes.begin() + static_cast<std::ptrdiff_t>(a - at),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(b - at));
-    }
-
-    std::size_t at = 0; // where the next bytes lie in the stream
-};
-
 } // namespace
 
-Result<OpenedFile> OpenForReport(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t fileSize = fs::file_size(path, ec);
-    Bytes head;
-    StreamLayout layout;
-    // This thread unpacks and keeps; the ring's thread takes the content ID and the hashes of
-    // the sections that only pass by. So the two carry about the same load.
-    KeptParts kept;
-    const auto keep = [&](ByteView bytes) -> Result<void> {
-        try {
-            kept.Add(layout, bytes);
-        } catch (const std::bad_alloc&) {
-            return MakeError(ErrorCode::OutOfMemory,
-                             "Not enough memory to read " + QuotedValue(path.string()));
-        }
-        return {};
-    };
-    StreamDigest passing(kept.which);
-    std::size_t hashedTo = 0;
-    const auto hash = [&](ByteView bytes) -> Result<void> {
-        passing.Add(layout, hashedTo, bytes);
-        hashedTo += bytes.size();
-        return {};
-    };
-    // Declared after what its thread writes to, so that it stops first on every return.
-    std::optional<SliceRing> ring;
-    auto read = ReadDownloadFileInSlices(
-        path,
-        [&](StreamHead h) -> Result<void> {
-            head = std::move(h.bytes);
-            layout = h.layout;
-            try {
-                if (h.lengthVouched)
-                    kept.Reserve(layout);
-                ring.emplace(kSlots, kSlotSize, hash);
-            } catch (const std::bad_alloc&) {
-                return MakeError(ErrorCode::OutOfMemory,
-                                 "Not enough memory to read " + QuotedValue(path.string()));
-            }
-            if (auto hashed = hash(head); !hashed)
-                return hashed;
-            return keep(head);
-        },
-        [&] { return ring->FreeBuffer(); },
-        [&](ByteView slice) -> Result<void> {
-            // Both threads only read the slice. Its buffer comes round again once the ring's
-            // thread is done with it and this one asks for room, so after it is kept.
-            if (auto handed = ring->Hand(slice); !handed)
-                return handed;
-            return keep(slice);
-        });
-    if (read && ring)
-        read = ring->Finish();
-    ring.reset();
-    if (!read)
-        return read.error();
-
+Result<OpenedFile> DecodeForReport(FileReading reading, const std::string& shownName) {
     OpenedFile file;
-    file.fileSize = fileSize;
-    file.streamLength = layout.sections.back().end;
-    file.layout = layout;
-    file.contentId = passing.ContentId();
-    file.sectionHashes = passing.SectionHashes();
-    const auto keptHashes = kept.digest.SectionHashes();
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        if (kept.which[i])
-            file.sectionHashes[i] = keptHashes[i];
-    std::array<std::size_t, kStreamSectionCount> lengths{};
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        lengths[i] = layout.sections[i].length();
-    auto decoded = DecodeFields(file, head, kept.prefix, [&](ByteView h, ByteView p) {
-        return LoadStreamFields(file.project, h, p, kept.sections, lengths);
-    });
-    if (!decoded)
-        return Undecodable(path, decoded.error());
+    file.fileSize = reading.fileSize;
+    file.layout = reading.parts.layout;
+    file.streamLength = file.layout.sections.back().end;
+    file.contentId = std::move(reading.digests.contentId);
+    file.sectionHashes = std::move(reading.digests.sections);
+    if (auto decoded = DecodeFields(file.project, reading.parts); !decoded)
+        return Undecodable(shownName, decoded.error());
+    file.sections = std::move(reading.parts.sections);
     return file;
 }
 
-Result<OpenedFile> OpenForInspection(const fs::path& path) {
-    std::error_code ec;
-    const std::uintmax_t fileSize = fs::file_size(path, ec);
-    // Hashing follows the unpacking on other cores; its helpers are stopped before any
-    // stream they read goes away.
-    StreamHasher hasher;
-    auto stream = ReadDownloadFile(
-        path, [&](ByteView soFar, std::size_t length) { hasher.Follow(soFar, length); });
-    if (!stream)
-        return stream.error();
-    // The hashes are taken whole before the stream changes hands.
-    auto layout = ReadStreamLayout(*stream);
-    if (!layout) {
-        hasher.Abandon();
-        return Undecodable(path, layout.error());
-    }
-    hasher.Finish(*stream, *layout);
-    auto opened = InspectStream(std::move(stream).value(), fileSize);
-    if (!opened)
-        return Undecodable(path, opened.error());
-    opened->contentId = hasher.ContentId();
-    opened->sectionHashes = hasher.SectionHashes();
-    return opened;
-}
-
-Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize) {
-    OpenedFile file;
-    file.fileSize = fileSize;
-    file.stream = std::move(stream);
-    file.streamLength = file.stream.size();
-    auto layout = ReadStreamLayout(file.stream);
-    if (!layout)
-        return layout.error();
-    file.layout = *layout;
-    auto decoded = DecodeFields(file, file.stream, {}, [&](ByteView whole, ByteView) {
-        return LoadStreamFields(file.project, whole);
-    });
-    if (!decoded)
-        return decoded.error();
-    return file;
+Result<OpenedFile> ReadFileForReport(const fs::path& path, StreamSink& sink) {
+    auto reading = ReadDownloadFile(path, sink);
+    if (!reading)
+        return reading.error();
+    return DecodeForReport(std::move(reading).value(), path.string());
 }
 
 ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) {
     const clsProject& p = file.project;
     const FileHeaderBytes& h = StartingHeader(p);
-    const ByteView stream(file.stream);
-
-    // Taken while the file was opened; a file put together otherwise is hashed here.
-    std::string contentId = file.contentId;
-    std::array<std::string, kStreamSectionCount> sectionHashes = file.sectionHashes;
-    if (contentId.empty()) {
-        StreamHasher hasher;
-        hasher.Finish(stream, file.layout);
-        contentId = hasher.ContentId();
-        sectionHashes = hasher.SectionHashes();
-    }
+    const std::string& contentId = file.contentId;
+    const std::array<std::string, kStreamSectionCount>& sectionHashes = file.sectionHashes;
 
     ordered_json j;
     // The path and the names come from outside: any bytes, carried by the one JSON rule.

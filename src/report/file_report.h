@@ -4,6 +4,7 @@
 
 #include "base/bytes.h"
 #include "base/result.h"
+#include "dlfile/file_reader.h"
 #include "dlfile/stream_sections.h"
 #include "project/project.h"
 
@@ -18,25 +19,24 @@ namespace kvr {
 struct OpenedFile {
     std::uintmax_t fileSize = 0;
     std::uint64_t streamLength = 0;
-    Bytes stream; // the inner stream, when it is held
     StreamLayout layout;
-    // The design as the file holds it, but for the contents of its files: those are read
-    // from stream, where layout places them.
+    // The sections the reading kept, in layout order; empty where it did not keep them.
+    std::array<Bytes, kStreamSectionCount> sections;
+    // The design as the file holds it, but for the contents of its files: those stay in
+    // sections.
     clsProject project;
     // SHA-256 of the stream and of each section in layout order, taken while unpacking.
     std::string contentId;
     std::array<std::string, kStreamSectionCount> sectionHashes;
 };
 
-// What DescribeFile needs of a .ZDC file, read without holding its inner stream: stream
-// stays empty. Errors and what is decoded as for OpenForInspection.
-Result<OpenedFile> OpenForReport(const std::filesystem::path& path);
-
-// Reads, unpacks, lays out and decodes a .ZDC file. A header whose checksum does not hold
-// is still decoded, so that what it says can be shown (layout.ChecksumHolds() tells).
-Result<OpenedFile> OpenForInspection(const std::filesystem::path& path);
-// The same for an inner stream already unpacked from a file of fileSize bytes.
-Result<OpenedFile> InspectStream(Bytes stream, std::uintmax_t fileSize);
+// Decodes the fields of a file read (ReadDownloadFile) with a sink that kept at least the
+// sections ReadForFields names; shownName names the file in messages. A header whose checksum
+// does not hold is still decoded, so that what it says can be shown (layout.ChecksumHolds()
+// tells).
+Result<OpenedFile> DecodeForReport(FileReading reading, const std::string& shownName);
+// ReadDownloadFile through sink, then DecodeForReport.
+Result<OpenedFile> ReadFileForReport(const std::filesystem::path& path, StreamSink& sink);
 
 // Every field, section (with SHA-256) and the content ID. Keys in a fixed order. The path
 // and the names are JsonSafeText, so the document always dumps as valid JSON.

@@ -1,11 +1,8 @@
 #include "file_to_sign.h"
 
 #include "base/visible_text.h"
-#include "dlfile/file_io.h"
-#include "dlfile/packing.h"
 #include "report/contents_check.h"
 #include "report/file_signature.h"
-#include "dlfile/content_hasher.h"
 
 namespace kvr {
 
@@ -19,8 +16,12 @@ Result<FileToSign> ReadFileToSign(const fs::path& file) {
     if (!fs::is_regular_file(file, ec))
         return MakeError(ErrorCode::BadInput, shown + ": not a file");
     // Only what opens as a download file is signed, by the same check as verify's: a
-    // signature vouches for a file a field tool can load.
-    const ContentsCheck contents = CheckContents(file, false);
+    // signature vouches for a file a field tool can load. One reading gives the check, the
+    // content ID and the bytes signed.
+    WithContainer<KeepFieldSections> sink;
+    std::optional<OpenedFile> opened;
+    const ContentsCheck contents =
+        CheckContents(file, ReadDownloadFile(file, sink), false, &opened);
     if (!contents.ok) {
         std::string problem = contents.problem;
         if (problem.rfind(shown + ": ", 0) == 0)
@@ -28,17 +29,10 @@ Result<FileToSign> ReadFileToSign(const fs::path& file) {
         return MakeError(ErrorCode::BadInput,
                          shown + ": not a usable download file, so nothing was signed: " + problem);
     }
-    auto bytes = ReadWholeFile(file);
-    if (!bytes)
-        return MakeError(bytes.error().code, shown + ": " + bytes.error().message);
-    auto stream = UnpackFile(*bytes, nullptr, false);
-    if (!stream)
-        return MakeError(ErrorCode::BadInput,
-                         shown + ": not a usable download file: " + stream.error().message);
     FileToSign result;
-    result.contentId = Sha256Hex(*stream);
+    result.contentId = opened->contentId;
     result.fileName = file.filename().string();
-    result.bytes = std::move(*bytes);
+    result.bytes = std::move(sink.container);
     return result;
 }
 

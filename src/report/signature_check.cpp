@@ -5,6 +5,8 @@
 #include "key_files.h"
 #include "signing/minisign_signature.h"
 
+#include <functional>
+
 namespace kvr {
 
 namespace fs = std::filesystem;
@@ -24,8 +26,12 @@ fs::path DefaultSignatureFile(const fs::path& file) {
     return fs::path(file.string() + ".minisig");
 }
 
-Result<SignatureReport> CheckFileSignature(const fs::path& file, const fs::path& signatureFile,
-                                           const std::vector<TrustedKey>& keys) {
+namespace {
+
+// The check with the file's bytes read only once a signature is there to check them against.
+Result<SignatureReport> CheckSignatureOf(const std::function<Result<ByteView>()>& fileBytes,
+                                         const fs::path& signatureFile,
+                                         const std::vector<TrustedKey>& keys) {
     SignatureReport report;
     report.signatureFile = signatureFile;
     auto text = ReadSmallTextFile(signatureFile);
@@ -43,7 +49,7 @@ Result<SignatureReport> CheckFileSignature(const fs::path& file, const fs::path&
         report.reason = signature.error().message;
         return report;
     }
-    auto bytes = ReadWholeFile(file);
+    auto bytes = fileBytes();
     if (!bytes)
         return bytes.error();
     std::vector<signing::PublicKey> publicKeys;
@@ -67,6 +73,28 @@ Result<SignatureReport> CheckFileSignature(const fs::path& file, const fs::path&
         break;
     }
     return report;
+}
+
+} // namespace
+
+Result<SignatureReport> CheckFileSignature(const fs::path& file, const fs::path& signatureFile,
+                                           const std::vector<TrustedKey>& keys) {
+    Bytes held;
+    return CheckSignatureOf(
+        [&]() -> Result<ByteView> {
+            auto bytes = ReadWholeFile(file);
+            if (!bytes)
+                return bytes.error();
+            held = std::move(bytes).value();
+            return ByteView(held);
+        },
+        signatureFile, keys);
+}
+
+Result<SignatureReport> CheckFileSignature(ByteView fileBytes, const fs::path& signatureFile,
+                                           const std::vector<TrustedKey>& keys) {
+    return CheckSignatureOf([fileBytes]() -> Result<ByteView> { return fileBytes; }, signatureFile,
+                            keys);
 }
 
 } // namespace kvr

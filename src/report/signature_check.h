@@ -37,5 +37,9 @@ std::filesystem::path DefaultSignatureFile(const std::filesystem::path& file);
 Result<SignatureReport> CheckFileSignature(const std::filesystem::path& file,
                                            const std::filesystem::path& signatureFile,
                                            const std::vector<TrustedKey>& keys);
+// The same for the file's bytes as a reading already took them (WithContainer).
+Result<SignatureReport> CheckFileSignature(ByteView fileBytes,
+                                           const std::filesystem::path& signatureFile,
+                                           const std::vector<TrustedKey>& keys);
 
 } // namespace kvr

@@ -12,14 +12,10 @@ bool UnitMayTake(const std::vector<std::uint32_t>& allowedIds, std::uint32_t uni
            std::find(allowedIds.begin(), allowedIds.end(), unitId) != allowedIds.end();
 }
 
-Result<UnitAcceptance> CheckUnitAcceptance(const std::filesystem::path& file,
-                                           std::uint32_t unitId) {
-    auto opened = OpenForReport(file);
-    if (!opened)
-        return opened.error();
+UnitAcceptance CheckUnitAcceptance(const clsProject& design, std::uint32_t unitId) {
     UnitAcceptance answer;
     answer.unitId = unitId;
-    answer.allowedIds = AllowedIdsFromBytes(opened->project.AllowedPlcIds());
+    answer.allowedIds = AllowedIdsFromBytes(design.AllowedPlcIds());
     answer.allowed = UnitMayTake(answer.allowedIds, unitId);
     if (!answer.allowed)
         answer.reason = "unit " + std::to_string(unitId) +

@@ -3,10 +3,9 @@
 // takes it) or holds the unit's ID. The field tool asks this before it loads a file, and
 // zdc verify answers it for plant scripts.
 
-#include "base/result.h"
+#include "project/project.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,7 @@ struct UnitAcceptance {
     std::string reason;                    // why not, when not allowed
 };
 
-// The answer for the file, read as the designer reads it. An error when the file does not
-// open as a download file.
-Result<UnitAcceptance> CheckUnitAcceptance(const std::filesystem::path& file, std::uint32_t unitId);
+// The answer for a design as a file holds it.
+UnitAcceptance CheckUnitAcceptance(const clsProject& design, std::uint32_t unitId);
 
 } // namespace kvr

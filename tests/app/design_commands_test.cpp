@@ -2,6 +2,7 @@
 #include "app/file_comment.h"
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
+#include "support/whole_stream.h"
 
 #include <QPointer>
 #include <QTest>
@@ -195,8 +196,8 @@ TEST_P(RoundTripTest, MadeFileOpensAgainUnchanged) {
     std::filesystem::remove_all(root / "made" / "inputs");
     ASSERT_EQ(MakeFileAs(root / "again.ZDC"), MakeOutcome::Made)
         << TakeMessages().join(u'\n').toStdString();
-    const Result<Bytes> first = ReadDownloadFile(root / "design.ZDC");
-    const Result<Bytes> second = ReadDownloadFile(root / "again.ZDC");
+    const Result<Bytes> first = test::ReadWholeStream(root / "design.ZDC");
+    const Result<Bytes> second = test::ReadWholeStream(root / "again.ZDC");
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_EQ(*first, *second);
 }

@@ -9,6 +9,7 @@
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "project/allowed_id_list.h"
+#include "support/whole_stream.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -195,10 +196,10 @@ TEST_P(SequenceTest, MadeFileCarriesWhatTheWindowShows) {
     const auto target = root / "out" / "made.ZDC";
     std::filesystem::create_directories(target.parent_path());
     ASSERT_EQ(MakeFileAs(target), MakeOutcome::Made) << TakeMessages().join(u'\n').toStdString();
-    Result<Bytes> stream = ReadDownloadFile(target);
+    Result<Bytes> stream = test::ReadWholeStream(target);
     ASSERT_TRUE(stream.ok());
     clsProject made;
-    ASSERT_TRUE(LoadStream(made, *stream).ok());
+    ASSERT_TRUE(test::DecodeWholeStream(made, *stream).ok());
 
     // The file against the window ...
     EXPECT_EQ(AllowedIdsFromBytes(made.AllowedPlcIds()), IdsShown());
@@ -393,7 +394,7 @@ TEST_F(SequenceTest, NewOrFamilyChangeAfterOpenLeavesNoHeaderBytesOfTheOpenedFil
         const auto target = root / "out" / "afresh.ZDC";
         std::filesystem::create_directories(target.parent_path());
         ASSERT_EQ(MakeFileAs(target), MakeOutcome::Made);
-        Result<Bytes> made = ReadDownloadFile(target);
+        Result<Bytes> made = test::ReadWholeStream(target);
         ASSERT_TRUE(made.ok());
         for (std::size_t at : {layout::kOsPrefix, layout::kBootPrefix, reserved})
             EXPECT_EQ(ReadU32(made->data() + at), 0u) << "header offset " << at;

@@ -4,11 +4,11 @@
 
 #include "../ui/modal_helper.h"
 #include "designer_fixture.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/file_io.h"
 #include "file_properties/designer_settings.h"
 #include "project/allowed_id_list.h"
 #include "report/file_to_sign.h"
-#include "dlfile/content_hasher.h"
 #include "signing/minisign_keys.h"
 #include "signing/minisign_signature.h"
 

@@ -5,6 +5,7 @@
 #include "dlfile/download_file.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "support/whole_stream.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST_P(ExtractedNames, MakeAgainWithoutOpeningThem) {
     const ZdcRun make = RunZdc({"make", (dir / "design.json").string(), "-o", made.string(),
                                 "--program-dir", program.string()});
     ASSERT_EQ(make.exitCode, 0) << make.err;
-    auto stream = ReadDownloadFile(made);
+    auto stream = test::ReadWholeStream(made);
     ASSERT_TRUE(stream) << stream.error().message;
     EXPECT_EQ(std::search(stream->begin(), stream->end(), kSecret.begin(), kSecret.end()),
               stream->end());

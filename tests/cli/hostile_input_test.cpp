@@ -3,9 +3,10 @@
 // verify, extract and make agree on every file.
 
 #include "cli_fixtures.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/download_file.h"
 #include "dlfile/packing.h"
-#include "report/sha256.h"
+#include "support/whole_stream.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST(ExtractAllOrNothing, ReplacesItsOwnFilesAndKeepsTheRest) {
     const ZdcRun run = RunZdc({"extract", golden.string(), "-d", out.string()}, {}, kPrompt);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(out / "notes.txt"), ToBytes("mine"));
-    auto stream = ReadDownloadFile(golden);
+    auto stream = test::ReadWholeStream(golden);
     ASSERT_TRUE(stream);
     const Bytes app = ReadBytes(out / "application.bin");
     EXPECT_TRUE(std::search(stream->begin(), stream->end(), app.begin(), app.end()) !=
@@ -215,7 +216,7 @@ TEST_P(VerifyExtractMakeAgree, OnEveryFile) {
     TempDir root;
     fs::path file = kGoldenDir / c.golden;
     if (c.change) {
-        auto stream = ReadDownloadFile(file);
+        auto stream = test::ReadWholeStream(file);
         ASSERT_TRUE(stream) << stream.error().message;
         c.change(*stream);
         auto packed = Pack(*stream, DownloadPassword());

@@ -2,8 +2,8 @@
 // files.
 
 #include "cli_fixtures.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/packing.h"
-#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "base/hex.h"
 #include "cli_fixtures.h"
+#include "dlfile/content_hasher.h"
 #include "project/plc_family.h"
-#include "report/sha256.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

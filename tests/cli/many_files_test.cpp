@@ -2,7 +2,7 @@
 // diff and extract.
 
 #include "cli_fixtures.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

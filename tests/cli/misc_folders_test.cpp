@@ -2,7 +2,7 @@
 // tree, and a make that finds none of the files its family takes says so and still makes.
 
 #include "cli_fixtures.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

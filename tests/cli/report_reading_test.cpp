@@ -1,15 +1,19 @@
-// info reads a file in slices without holding its inner stream; what it shows and how it
-// fails must be exactly what reading the stream whole gives.
+// Every command reads a file through the one reader, each keeping what it needs: whatever a
+// sink keeps, the digests are those of the whole stream, the sections kept are the stream's,
+// the report is the same, and a damaged file fails alike.
 
+#include "dlfile/content_hasher.h"
+#include "dlfile/file_reader.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "report/file_report.h"
-#include "report/sha256.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace kvr::test {
@@ -45,20 +49,51 @@ void PrintTo(const StreamCase& c, std::ostream* os) {
 
 class ReportReading : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(ReportReading, ShowsWhatTheWholeStreamShows) {
+// Each sink of the commands, and whether it is asked for the file's bytes.
+struct Sinks {
+    WithContainer<KeepEverySection> every;
+    KeepFieldSections fields;
+    WithFileSha256<KeepNoSection> none;
+    std::vector<StreamSink*> All() { return {&every, &fields, &none}; }
+};
+
+TEST_P(ReportReading, EverySinkGivesTheDigestsAndTheReportOfTheWholeStream) {
     TempDir root;
     const Bytes stream = GetParam().make();
     auto packed = Pack(stream, GetParam().plain ? std::string() : DownloadPassword());
     ASSERT_TRUE(packed) << packed.error().message;
     const fs::path file = WriteFile(root / "file.ZDC", *packed);
+    const auto layout = ReadStreamLayout(stream);
+    ASSERT_TRUE(layout);
 
-    auto sliced = kvr::OpenForReport(file);
-    ASSERT_TRUE(sliced) << sliced.error().message;
-    auto whole = kvr::OpenForInspection(file);
-    ASSERT_TRUE(whole) << whole.error().message;
-    EXPECT_TRUE(sliced->stream.empty());
-    EXPECT_EQ(sliced->contentId, kvr::Sha256Hex(stream));
-    EXPECT_EQ(kvr::DescribeFile(*sliced, "f").dump(2), kvr::DescribeFile(*whole, "f").dump(2));
+    Sinks sinks;
+    std::vector<std::string> reports;
+    for (StreamSink* sink : sinks.All()) {
+        auto reading = ReadDownloadFile(file, *sink);
+        ASSERT_TRUE(reading) << reading.error().message;
+        EXPECT_EQ(reading->fileSize, packed->size());
+        EXPECT_EQ(reading->digests.contentId, Sha256Hex(stream));
+        EXPECT_EQ(reading->parts.prefix,
+                  Bytes(stream.begin(),
+                        stream.begin() + static_cast<std::ptrdiff_t>(layout->sections[0].start)));
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
+            const ByteView section =
+                ByteView(stream).subspan(layout->sections[i].start, layout->sections[i].length());
+            EXPECT_EQ(reading->digests.sections[i], Sha256Hex(section)) << i;
+            if (sink->KeepsSection(i))
+                EXPECT_TRUE(std::ranges::equal(reading->parts.sections[i], section)) << i;
+            else
+                EXPECT_TRUE(reading->parts.sections[i].empty()) << i;
+        }
+        if (sink == &sinks.none)
+            continue; // no fields to decode from
+        auto opened = DecodeForReport(std::move(reading).value(), file.string());
+        ASSERT_TRUE(opened) << opened.error().message;
+        reports.push_back(DescribeFile(*opened, "f").dump(2));
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+    EXPECT_EQ(sinks.every.container, *packed);
+    EXPECT_EQ(sinks.none.fileSha256, Sha256Hex(*packed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,19 +145,25 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 
 class DamagedReportReading : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedReportReading, FailsAsReadingTheWholeStreamFails) {
+TEST_P(DamagedReportReading, FailsAlikeWhateverTheSinkKeeps) {
     TempDir root;
     auto packed = Pack(MakeHandStream(layout::kVersionF, SectionsAcrossSlices(), kComm, kIds), "");
     ASSERT_TRUE(packed) << packed.error().message;
     GetParam().damage(*packed);
     const fs::path file = WriteFile(root / "file.ZDC", *packed);
 
-    auto sliced = kvr::OpenForReport(file);
-    auto whole = kvr::OpenForInspection(file);
-    ASSERT_FALSE(whole);
-    ASSERT_FALSE(sliced);
-    EXPECT_EQ(sliced.error().code, whole.error().code);
-    EXPECT_EQ(sliced.error().message, whole.error().message);
+    Sinks sinks;
+    std::optional<Error> first;
+    for (StreamSink* sink : sinks.All()) {
+        auto reading = ReadDownloadFile(file, *sink);
+        ASSERT_FALSE(reading);
+        EXPECT_NE(reading.error().message.find("file.ZDC"), std::string::npos)
+            << reading.error().message;
+        if (!first)
+            first = reading.error();
+        EXPECT_EQ(reading.error().code, first->code);
+        EXPECT_EQ(reading.error().message, first->message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "dlfile/download_file.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "support/whole_stream.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ void SetName(Bytes& stream, std::size_t at, const std::string& name) {
 
 // The golden file with hostile names, written under the hostile file name.
 fs::path HostileFile(const fs::path& root) {
-    auto stream = ReadDownloadFile(kGolden);
+    auto stream = test::ReadWholeStream(kGolden);
     if (!stream)
         throw std::runtime_error(stream.error().message);
     SetName(*stream, layout::kAppName, kAppName);

@@ -2,7 +2,7 @@
 // length falls on the disk's blocks and wherever the bytes lie in memory.
 
 #include "cli/unit_files.h"
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // zdc make --units: one file per unit equal to single makes, the manifest, slices, signed
 // batches, and refusals that leave the disk as it was.
 
-#include "report/sha256.h"
+#include "dlfile/content_hasher.h"
 #include "units_fixture.h"
 
 #include <gtest/gtest.h>

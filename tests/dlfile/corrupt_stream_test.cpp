@@ -4,6 +4,7 @@
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_writer.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_P(CorruptStreams, AreRejectedWithAClearMessageAndNothingCopied) {
     clsProject p;
     p.AllowSelectTask = true;
     const clsProject before = p;
-    Result<void> r = LoadStream(p, stream);
+    Result<void> r = test::DecodeWholeStream(p, stream);
     ASSERT_FALSE(r) << "accepted: " << c.name;
     EXPECT_EQ(r.error().code, ErrorCode::BadStream);
     EXPECT_NE(r.error().message.find(c.says), std::string::npos) << r.error().message;
@@ -207,7 +208,7 @@ TEST(CorruptStreams, RandomDamageNeverCrashes) {
             s.size() >= (s[L::kVersion] == L::kVersionF ? L::kHeaderSizeF : L::kHeaderSizeDE))
             ResealHeader(s);
         clsProject p;
-        Result<void> r = LoadStream(p, s);
+        Result<void> r = test::DecodeWholeStream(p, s);
         if (!r) {
             // Refused as a stream, and before anything reached the design.
             EXPECT_EQ(r.error().code, ErrorCode::BadStream) << r.error().message;

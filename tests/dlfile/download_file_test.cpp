@@ -3,6 +3,7 @@
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     const clsProject before = d.project;
     auto made = MakeDownloadFile(d.project, d.programDir, target);
     ASSERT_TRUE(made) << made.error().message;
-    auto unpacked = ReadDownloadFile(target);
+    auto unpacked = test::ReadWholeStream(target);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
     auto built = BuildStream(d.project, d.programDir);
     ASSERT_TRUE(built) << built.error().message;
@@ -72,7 +73,7 @@ TEST(DownloadFile, MakeWithStreamReturnsTheStreamOfTheFile) {
     const fs::path target = root / "design.zdc";
     auto stream = MakeDownloadFileWithStream(d.project, d.programDir, target);
     ASSERT_TRUE(stream) << stream.error().message;
-    auto unpacked = ReadDownloadFile(target);
+    auto unpacked = test::ReadWholeStream(target);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
     EXPECT_EQ(*stream, *unpacked);
 }

@@ -3,8 +3,10 @@
 // containers are assembled here from the documented layout, not with the writer.
 
 #include "dlfile/download_file.h"
+#include "dlfile/file_reader.h"
 #include "dlfile/packing.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -170,7 +172,7 @@ TEST_P(HostileDownloadFile, IsRefusedCheaply) {
     const fs::path path = test::WriteFile(root / "hostile.zdc", GetParam().make());
     const std::string said = RunBounded(
         [&] {
-            auto stream = ReadDownloadFile(path);
+            auto stream = test::ReadWholeStream(path);
             if (stream)
                 return std::string("opened");
             return CodeName(stream.error().code) + ": " + stream.error().message;
@@ -262,16 +264,21 @@ TEST(HostileDownloadFile, PlausibleHeaderUnpacksToTheEnd) {
     ASSERT_TRUE(packed);
     test::TempDir root;
     const fs::path path = test::WriteFile(root / "sound.zdc", *packed);
-    std::size_t calls = 0, last = 0;
-    auto opened = ReadDownloadFile(path, [&](ByteView soFar, std::size_t length) {
-        EXPECT_EQ(length, stream.size());
-        EXPECT_GE(soFar.size(), last);
-        last = soFar.size();
-        ++calls;
+    std::size_t calls = 0;
+    double last = 0;
+    KeepEverySection sink;
+    auto opened = ReadDownloadFile(path, sink, [&](ProgressStep step, double fraction) {
+        if (step == ProgressStep::Unpacking) {
+            EXPECT_GE(fraction, last);
+            last = fraction;
+            ++calls;
+        }
+        return true;
     });
     ASSERT_TRUE(opened) << opened.error().message;
-    EXPECT_EQ(*opened, stream);
-    EXPECT_EQ(last, stream.size());
+    EXPECT_EQ(opened->digests.contentId, Sha256Hex(stream));
+    EXPECT_EQ(opened->parts.sections[2], sections[2]);
+    EXPECT_EQ(last, 1.0);
     EXPECT_GE(calls, 1u);
 }
 
@@ -284,7 +291,7 @@ TEST(HostileDownloadFile, SectionEndBeyondDeclaredLengthIsRefusedFromTheHeader) 
     test::ResealHeader(stream);
     test::TempDir root;
     const fs::path path = test::WriteFile(root / "far.zdc", *Pack(stream, DownloadPassword()));
-    auto opened = ReadDownloadFile(path);
+    auto opened = test::ReadWholeStream(path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().code, ErrorCode::BadStream);
     EXPECT_NE(opened.error().message.find("beyond the end of the stream"), std::string::npos)

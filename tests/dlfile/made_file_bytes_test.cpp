@@ -6,6 +6,7 @@
 #include "dlfile/file_io.h"
 #include "dlfile/packing.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -127,7 +128,7 @@ TEST_P(MadeFileBytes, AreThoseOfEarlierVersions) {
     ASSERT_TRUE(made) << made.error().message;
     auto file = ReadWholeFile("out.ZDC");
     ASSERT_TRUE(file);
-    auto stream = ReadDownloadFile("out.ZDC");
+    auto stream = test::ReadWholeStream("out.ZDC");
     ASSERT_TRUE(stream) << stream.error().message;
     EXPECT_EQ(made->streamLength, stream->size());
     EXPECT_EQ(Sha256Hex(*stream), GetParam().streamSha256);

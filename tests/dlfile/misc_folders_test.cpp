@@ -7,6 +7,7 @@
 #include "dlfile/stream_writer.h"
 #include "project/plc_family.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST_F(MiscFolders, FirstDataFolderHoldingTheFamilysFolderGivesEveryFile) {
     Result<BuildResult> built = BuildStream(design, folders);
     ASSERT_TRUE(built) << built.error().message;
     clsProject opened;
-    ASSERT_TRUE(LoadStream(opened, built->stream));
+    ASSERT_TRUE(test::DecodeWholeStream(opened, built->stream));
     EXPECT_EQ(Text(opened.ZptData()), "installed/PANEL.ZPT");
     EXPECT_EQ(Text(opened.FontsData()), "installed/FONTS.ZFT");
     EXPECT_EQ(Text(opened.ZilData()), "installed/LIST.ZIL");

@@ -8,6 +8,7 @@
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ Bytes StreamWithByte(std::uint8_t version, std::size_t at, std::uint8_t value) {
 clsProject Opened(ByteView stream) {
     clsProject p;
     p.Reset();
-    Result<void> loaded = LoadStream(p, stream);
+    Result<void> loaded = test::DecodeWholeStream(p, stream);
     EXPECT_TRUE(loaded) << loaded.error().message;
     return p;
 }

@@ -3,6 +3,7 @@
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_writer.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_P(RoundTrip, OpenedDesignMakesTheSameStreamWithoutItsInputFiles) {
     clsProject opened;
     opened.SetPlcType(ePT_Q870);
     opened.Reset();
-    Result<void> loaded = LoadStream(opened, first);
+    Result<void> loaded = test::DecodeWholeStream(opened, first);
     ASSERT_TRUE(loaded) << loaded.error().message;
     ExpectSameDesign(opened, d.project);
     EXPECT_EQ(opened.EthFavorites(), d.project.EthFavorites());
@@ -152,7 +153,7 @@ TEST_P(OlderVersions, ZilRunsToTheEndAndNoAllowedIds) {
     FileHeaderBytes kept = StartingHeader(p);
     kept[1899] = 0x77; // beyond a 1896-byte header: kept
     p.SetFileHeader(kept);
-    Result<void> r = LoadStream(p, s);
+    Result<void> r = test::DecodeWholeStream(p, s);
     ASSERT_TRUE(r) << r.error().message;
     const auto sections = SomeSections();
     EXPECT_EQ(p.EthFavorites(), sections[0]);
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(DAndE, OlderVersions, ::testing::Values(0x64, 0x65));
 TEST(OlderVersions, PromptByteAndDataTablesByVersion) {
     // 'e' reads both bits and derives data tables from the image (fixture: tables kept).
     clsProject e;
-    ASSERT_TRUE(LoadStream(e, HandStream(0x65, 0x02)));
+    ASSERT_TRUE(test::DecodeWholeStream(e, HandStream(0x65, 0x02)));
     EXPECT_FALSE(e.UserPrompt);
     EXPECT_TRUE(e.AllowSelectTask);
     EXPECT_TRUE(e.WithDataTables);
@@ -185,13 +186,13 @@ TEST(OlderVersions, PromptByteAndDataTablesByVersion) {
     clsProject d;
     d.AllowSelectTask = false;
     d.WithDataTables = false;
-    ASSERT_TRUE(LoadStream(d, HandStream(0x64, 0x02)));
+    ASSERT_TRUE(test::DecodeWholeStream(d, HandStream(0x64, 0x02)));
     EXPECT_TRUE(d.UserPrompt);
     EXPECT_FALSE(d.AllowSelectTask);
     EXPECT_FALSE(d.WithDataTables);
     clsProject d0;
     d0.AllowSelectTask = true;
-    ASSERT_TRUE(LoadStream(d0, HandStream(0x64, 0x00)));
+    ASSERT_TRUE(test::DecodeWholeStream(d0, HandStream(0x64, 0x00)));
     EXPECT_FALSE(d0.UserPrompt);
     EXPECT_TRUE(d0.AllowSelectTask);
 }
@@ -214,7 +215,7 @@ TEST_P(DerivedDataTables, FromTheApplicationImage) {
     });
     clsProject p;
     p.WithDataTables = !c.expected; // must be overwritten
-    ASSERT_TRUE(LoadStream(p, s));
+    ASSERT_TRUE(test::DecodeWholeStream(p, s));
     EXPECT_EQ(p.WithDataTables, c.expected);
 }
 
@@ -244,7 +245,7 @@ TEST(LoadStream, EmptySectionsLeaveContentsAbsentOneByteSectionsAreRead) {
     const Bytes s = MakeHandStream(
         0x66, {Bytes{0x09}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{0x01}, Bytes{}});
     clsProject p;
-    ASSERT_TRUE(LoadStream(p, s));
+    ASSERT_TRUE(test::DecodeWholeStream(p, s));
     EXPECT_EQ(p.EthFavorites(), Bytes{0x09});
     EXPECT_TRUE(p.AppData().empty());
     EXPECT_EQ(p.FontsData(), Bytes{0x01});
@@ -256,23 +257,18 @@ TEST(LoadStream, EmptySectionsLeaveContentsAbsentOneByteSectionsAreRead) {
 
 namespace {
 
-struct Parts {
-    Bytes head;
-    Bytes prefix;
-    std::array<Bytes, kStreamSectionCount> contents;
-};
-
-// Cut as the open cuts it: the header, everything before the first section, each section.
-Parts CutIntoParts(ByteView stream) {
+// Cut as the reader cuts it, whether the checksum holds or not.
+StreamParts CutAsTheReaderDoes(ByteView stream) {
     auto layout = ReadStreamLayout(stream);
     EXPECT_TRUE(layout) << layout.error().message;
-    Parts parts;
+    StreamParts parts;
+    parts.layout = *layout;
     parts.head.assign(stream.begin(), stream.begin() + std::min<std::size_t>(stream.size(), 1900));
     const std::size_t first = layout->sections[0].start;
     parts.prefix.assign(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(first));
     for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
         const StreamSection& s = layout->sections[i];
-        parts.contents[i].assign(stream.begin() + static_cast<std::ptrdiff_t>(s.start),
+        parts.sections[i].assign(stream.begin() + static_cast<std::ptrdiff_t>(s.start),
                                  stream.begin() + static_cast<std::ptrdiff_t>(s.end));
     }
     return parts;
@@ -302,43 +298,41 @@ Bytes CommBehindAGap() {
 
 class DecodedAlike : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(DecodedAlike, PartsAndFieldsGiveTheDesignOfTheWholeStream) {
+TEST_P(DecodedAlike, FieldsFromTheSectionsTheyNeedGiveTheDesignOfTheWholeStream) {
     const Bytes& stream = GetParam().stream;
+    StreamParts all = CutAsTheReaderDoes(stream);
     clsProject whole;
-    ASSERT_TRUE(LoadStream(whole, stream));
+    ASSERT_TRUE(DecodeStream(whole, all, DecodeScope::Everything));
+    // The sections moved into the design, none copied.
+    for (const Bytes& section : all.sections)
+        EXPECT_TRUE(section.empty());
+    const auto section = [&](StreamSectionId id) {
+        const StreamSection& s = all.layout.Section(id);
+        return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(s.start),
+                     stream.begin() + static_cast<std::ptrdiff_t>(s.end));
+    };
+    EXPECT_EQ(whole.AppData(), section(StreamSectionId::Application));
+    EXPECT_EQ(whole.OsData(), section(StreamSectionId::Os));
+    EXPECT_EQ(whole.ZilData(), section(StreamSectionId::Zil));
+    EXPECT_EQ(whole.AllowedPlcIds(), section(StreamSectionId::AllowedPlcIds));
 
-    Parts parts = CutIntoParts(stream);
-    clsProject fromParts;
-    Result<void> loaded =
-        LoadStreamParts(fromParts, parts.head, parts.prefix, std::move(parts.contents));
-    ASSERT_TRUE(loaded) << loaded.error().message;
-    ExpectSameDesign(whole, fromParts);
-    EXPECT_EQ(fromParts.FileHeader(), whole.FileHeader());
-    EXPECT_EQ(fromParts.EthFavorites(), whole.EthFavorites());
-    EXPECT_EQ(fromParts.AppData(), whole.AppData());
-    EXPECT_EQ(fromParts.OsData(), whole.OsData());
-    EXPECT_EQ(fromParts.BootData(), whole.BootData());
-    EXPECT_EQ(fromParts.FpgaData(), whole.FpgaData());
-    EXPECT_EQ(fromParts.ZptData(), whole.ZptData());
-    EXPECT_EQ(fromParts.FontsData(), whole.FontsData());
-    EXPECT_EQ(fromParts.ZilData(), whole.ZilData());
-    EXPECT_EQ(fromParts.AllowedPlcIds(), whole.AllowedPlcIds());
-
-    // Reported only, from the whole stream or from its parts: every field and the small
-    // sections, none of the files' contents.
-    const Parts again = CutIntoParts(stream);
-    clsProject fromWhole, fromTheParts;
-    ASSERT_TRUE(LoadStreamFields(fromWhole, stream));
-    ASSERT_TRUE(LoadStreamFields(fromTheParts, again.head, again.prefix, again.contents));
-    for (const clsProject* fields : {&fromWhole, &fromTheParts}) {
-        ExpectSameDesign(whole, *fields);
-        EXPECT_EQ(fields->FileHeader(), whole.FileHeader());
-        EXPECT_EQ(fields->EthFavorites(), whole.EthFavorites());
-        EXPECT_EQ(fields->AllowedPlcIds(), whole.AllowedPlcIds());
-        EXPECT_TRUE(fields->AppData().empty());
-        EXPECT_TRUE(fields->OsData().empty());
-        EXPECT_TRUE(fields->ZilData().empty());
-    }
+    // A report's reading keeps only the sections ReadForFields names: every field and the
+    // small sections, none of the files' contents, and the parts keep what they hold.
+    StreamParts kept = CutAsTheReaderDoes(stream);
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        if (!ReadForFields(kStreamSections[i].id))
+            kept.sections[i].clear();
+    clsProject fields;
+    ASSERT_TRUE(DecodeStream(fields, kept, DecodeScope::Fields));
+    ExpectSameDesign(whole, fields);
+    EXPECT_EQ(fields.FileHeader(), whole.FileHeader());
+    EXPECT_EQ(fields.EthFavorites(), whole.EthFavorites());
+    EXPECT_EQ(fields.AllowedPlcIds(), whole.AllowedPlcIds());
+    EXPECT_TRUE(fields.AppData().empty());
+    EXPECT_TRUE(fields.OsData().empty());
+    EXPECT_TRUE(fields.ZilData().empty());
+    EXPECT_EQ(kept.sections[IndexOf(StreamSectionId::Application)],
+              section(StreamSectionId::Application));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -354,27 +348,27 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](std::span<std::uint8_t> h) { h[L::kPlcType] = ePT_Q6XX; })}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(LoadStreamParts, RefusesAsTheWholeStreamIsRefusedAndLeavesTheDesign) {
+TEST(DecodeStream, RefusesBeforeChangingTheDesign) {
     Bytes stream = HandStream(0x66, 0x01);
     stream[L::kSyncRtc] ^= 1; // the checksum no longer holds
-    clsProject whole;
-    const Result<void> wholeResult = LoadStream(whole, stream);
-    ASSERT_FALSE(wholeResult);
-
-    Parts parts = CutIntoParts(stream);
+    StreamParts parts = CutAsTheReaderDoes(stream);
     clsProject p;
     p.OsFileName = "kept";
-    const Result<void> r = LoadStreamParts(p, parts.head, parts.prefix, std::move(parts.contents));
+    const Result<void> r = DecodeStream(p, parts, DecodeScope::Everything);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().code, wholeResult.error().code);
-    EXPECT_EQ(r.error().message, wholeResult.error().message);
+    EXPECT_EQ(r.error().code, ErrorCode::BadStream);
+    EXPECT_NE(r.error().message.find("checksum"), std::string::npos) << r.error().message;
     EXPECT_EQ(p.OsFileName, "kept");
+    EXPECT_FALSE(parts.sections[IndexOf(StreamSectionId::Os)].empty());
 
     // Parts that do not add up to what the header places are refused, not read past.
-    Bytes good = HandStream(0x66, 0x01);
-    Parts cut = CutIntoParts(good);
-    cut.contents[2].pop_back();
-    cut.contents[3].push_back(0);
+    StreamParts cut = CutAsTheReaderDoes(HandStream(0x66, 0x01));
+    cut.sections[2].pop_back();
+    cut.sections[3].push_back(0);
     clsProject q;
-    EXPECT_FALSE(LoadStreamParts(q, cut.head, cut.prefix, std::move(cut.contents)));
+    EXPECT_FALSE(DecodeStream(q, cut, DecodeScope::Everything));
+    // So is a section a report needs that the reading did not keep.
+    StreamParts missing = CutAsTheReaderDoes(HandStream(0x66, 0x01));
+    missing.sections[IndexOf(StreamSectionId::Application)].clear();
+    EXPECT_FALSE(DecodeStream(q, missing, DecodeScope::Fields));
 }

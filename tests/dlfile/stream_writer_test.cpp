@@ -6,6 +6,7 @@
 #include "dlfile/stream_writer.h"
 #include "dlfile/versions.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -378,7 +379,7 @@ TEST(BuildStream, EmbeddedContentsAreUsedAndTheirHeaderFieldsKept) {
     FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
     const Bytes first = Build(d.project, d.programDir);
     clsProject opened;
-    ASSERT_TRUE(LoadStream(opened, first));
+    ASSERT_TRUE(test::DecodeWholeStream(opened, first));
     // Keep fields the builder never writes too.
     FileHeaderBytes kept = StartingHeader(opened);
     kept[6] = 0x5A;

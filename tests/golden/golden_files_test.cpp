@@ -4,14 +4,15 @@
 // input files must unpack and pack to the recorded bytes.
 
 #include "base/hex.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/misc_folder.h"
 #include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
-#include "dlfile/content_hasher.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -101,7 +102,7 @@ protected:
 
 TEST_P(GoldenDesign, UnpacksToTheRecordedStream) {
     EXPECT_EQ(kvr::Sha256Hex(ReadOrFail(file())), entry()["fileSha256"]);
-    auto stream = ReadDownloadFile(file());
+    auto stream = test::ReadWholeStream(file());
     ASSERT_TRUE(stream) << stream.error().message;
     EXPECT_EQ(stream->size(), entry()["streamLength"].get<std::size_t>());
     EXPECT_EQ(kvr::Sha256Hex(*stream), entry()["streamSha256"]);

@@ -1,0 +1,256 @@
+// Reading .ZDC files.
+
+#include "dlfile/file_reader.h"
+
+#include "base/visible_text.h"
+#include "dlfile/buffers_ahead.h"
+#include "dlfile/file_io.h"
+#include "dlfile/packing.h"
+#include "dlfile/stream_follower.h"
+#include "dlfile/stream_layout.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace kvr {
+
+bool KeepFieldSections::KeepsSection(std::size_t index) const {
+    return index < kStreamSectionCount && ReadForFields(kStreamSections[index].id);
+}
+
+namespace {
+
+// A path in a message: shown visibly, and only its start when it is long.
+std::string Quoted(const std::string& name) {
+    return QuotedValue(name);
+}
+
+Error Refused(const std::string& name, const Error& e) {
+    // A shortage of memory says nothing about the file.
+    if (e.code == ErrorCode::OutOfMemory)
+        return MakeError(e.code, "Cannot open " + Quoted(name) + ": " + e.message);
+    return MakeError(e.code == ErrorCode::BadStream ? ErrorCode::BadStream
+                                                    : ErrorCode::BadContainer,
+                     "The file " + Quoted(name) + " is not a usable download file: " + e.message);
+}
+
+Error Cancelled() {
+    return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
+}
+
+// Slices of about a zstd block: the hashing threads still find each in the cache, and enough of
+// them that the unpacking seldom waits for a free one.
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kSlotSize = 128u << 10;
+
+// Part 0 is everything before the first section, part i + 1 section i.
+constexpr std::size_t kPartCount = kStreamSectionCount + 1;
+
+// The stream as the decompressor fills it, in pieces: a kept part whole, in a buffer made
+// ahead on another core, when the frame vouches for the length; everything else through a
+// ring of slices, a kept part copied out as its slices fill, so that memory only grows with
+// what the frame really gives. Two helper threads hash behind the decompressor, one the
+// content ID and one the sections.
+class Unpacking {
+public:
+    Unpacking(const StreamLayout& layout, const std::array<bool, kPartCount>& keep, bool vouched)
+        : hasher_(layout) {
+        std::vector<std::size_t> wholeSizes;
+        std::size_t offset = 0;
+        for (std::size_t p = 0; p < kPartCount; ++p) {
+            const std::size_t end = p == 0 ? layout.sections[0].start : layout.sections[p - 1].end;
+            const std::size_t length = end - offset;
+            if (keep[p] && vouched) {
+                pieces_.push_back({offset, length, p, true, wholeSizes.size()});
+                wholeSizes.push_back(length);
+            } else {
+                for (std::size_t at = 0; at < length; at += kSlotSize)
+                    pieces_.push_back({offset + at, std::min(kSlotSize, length - at), p, false, 0});
+            }
+            keep_[p] = keep[p];
+            offset = end;
+        }
+        length_ = offset;
+        ring_ = std::make_unique<std::uint8_t[]>(kSlots * kSlotSize);
+        if (!wholeSizes.empty())
+            ahead_.emplace(std::move(wholeSizes));
+        content_ = std::make_unique<StreamFollower>(
+            [this](std::size_t from, std::size_t to) { Hash(contentAt_, from, to, true); });
+        sections_ = std::make_unique<StreamFollower>(
+            [this](std::size_t from, std::size_t to) { Hash(sectionsAt_, from, to, false); });
+    }
+
+    ~Unpacking() {
+        // The helpers read the pieces: they stop before any of them goes away.
+        content_.reset();
+        sections_.reset();
+    }
+
+    std::size_t PieceCount() const { return pieces_.size(); }
+
+    // Piece i to fill, once piece i - 1 is full.
+    Result<std::span<std::uint8_t>> Piece(std::size_t i, const std::string& name) {
+        if (i > 0)
+            if (auto kept = Filled(i - 1); !kept)
+                return kept.error();
+        Slice& piece = pieces_[i];
+        if (piece.whole) {
+            auto room = ahead_->Wait(piece.buffer);
+            if (!room)
+                return MakeError(ErrorCode::OutOfMemory,
+                                 "Not enough memory to open " + Quoted(name) + ".");
+            piece.data = room->data();
+        } else {
+            // The slot comes round again once both helpers are past what it held last.
+            const std::size_t slot = nextSlot_++ % kSlots;
+            content_->WaitUntilDone(slotEnds_[slot]);
+            sections_->WaitUntilDone(slotEnds_[slot]);
+            slotEnds_[slot] = piece.offset + piece.size;
+            piece.data = ring_.get() + slot * kSlotSize;
+        }
+        return std::span<std::uint8_t>(piece.data, piece.size);
+    }
+
+    void Unpacked(std::size_t done) {
+        content_->Publish(done);
+        sections_->Publish(done);
+    }
+
+    // Everything is unpacked: the kept parts and the digests.
+    Result<void> Finish(StreamParts& parts, StreamDigests& digests) {
+        if (!pieces_.empty())
+            if (auto kept = Filled(pieces_.size() - 1); !kept)
+                return kept;
+        content_->Publish(length_, true);
+        sections_->Publish(length_, true);
+        content_->Finish();
+        sections_->Finish();
+        digests = hasher_.Digests();
+        for (const Slice& piece : pieces_)
+            if (piece.whole)
+                kept_[piece.part] = ahead_->Take(piece.buffer);
+        parts.prefix = std::move(kept_[0]);
+        for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+            parts.sections[i] = std::move(kept_[i + 1]);
+        return {};
+    }
+
+private:
+    struct Slice {
+        std::size_t offset = 0; // in the stream
+        std::size_t size = 0;
+        std::size_t part = 0;
+        bool whole = false;     // a kept part in a buffer of its own
+        std::size_t buffer = 0; // which of the buffers made ahead, when whole
+        std::uint8_t* data = nullptr;
+    };
+
+    // A slice of a kept part is copied out once it is full.
+    Result<void> Filled(std::size_t i) {
+        const Slice& piece = pieces_[i];
+        if (piece.whole || !keep_[piece.part])
+            return {};
+        try {
+            kept_[piece.part].insert(kept_[piece.part].end(), piece.data, piece.data + piece.size);
+        } catch (const std::bad_alloc&) {
+            return MakeError(ErrorCode::OutOfMemory, "Not enough memory to unpack the data.");
+        }
+        return {};
+    }
+
+    // Hashes [from, to) of the stream; at is the helper's own place in the pieces.
+    void Hash(std::size_t& at, std::size_t from, std::size_t to, bool content) {
+        while (from < to) {
+            while (pieces_[at].offset + pieces_[at].size <= from)
+                ++at;
+            const Slice& piece = pieces_[at];
+            const std::size_t n = std::min(to, piece.offset + piece.size) - from;
+            const ByteView bytes(piece.data + (from - piece.offset), n);
+            if (content)
+                hasher_.AddToContent(bytes);
+            else
+                hasher_.AddToSections(from, bytes);
+            from += n;
+        }
+    }
+
+    std::vector<Slice> pieces_;
+    std::array<bool, kPartCount> keep_{};
+    std::array<Bytes, kPartCount> kept_;
+    std::size_t length_ = 0;
+    std::unique_ptr<std::uint8_t[]> ring_;
+    std::array<std::size_t, kSlots> slotEnds_{};
+    std::size_t nextSlot_ = 0;
+    std::optional<BuffersAhead> ahead_;
+    ContentHasher hasher_;
+    std::size_t contentAt_ = 0, sectionsAt_ = 0;
+    // Declared last: they stop first.
+    std::unique_ptr<StreamFollower> content_, sections_;
+};
+
+Result<FileReading> ReadContainer(Bytes packed, const std::string& name, StreamSink& sink,
+                                  const ProgressFn& progress) {
+    FileReading reading;
+    reading.fileSize = packed.size();
+    if (auto taken = sink.TakeContainer(packed); !taken)
+        return taken.error();
+    auto checked = OpenContainer(std::move(packed), DownloadPassword());
+    if (!checked)
+        return Refused(name, checked.error());
+    // A stream whose header cannot be right is refused from its first bytes, before the rest
+    // is unpacked.
+    auto head = DecompressHead(*checked, layout::kHeaderSizeF);
+    if (!head)
+        return Refused(name, head.error());
+    auto layout = ReadStreamLayout(*head, checked->length);
+    if (!layout)
+        return Refused(name, layout.error());
+    reading.parts.head = std::move(head).value();
+    reading.parts.layout = *layout;
+
+    std::array<bool, kPartCount> keep{};
+    keep[0] = true;
+    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
+        keep[i + 1] = sink.KeepsSection(i);
+    std::optional<Unpacking> unpacking;
+    try {
+        unpacking.emplace(*layout, keep, LengthIsPlausible(*checked));
+    } catch (const std::bad_alloc&) {
+        return MakeError(ErrorCode::OutOfMemory, "Not enough memory to open " + Quoted(name) + ".");
+    }
+    const double length = static_cast<double>(checked->length);
+    auto unpacked = DecompressInto(
+        *checked, unpacking->PieceCount(), [&](std::size_t i) { return unpacking->Piece(i, name); },
+        [&](std::size_t done) {
+            unpacking->Unpacked(done);
+            return ReportProgress(progress, ProgressStep::Unpacking,
+                                  length > 0 ? static_cast<double>(done) / length : 1.0);
+        });
+    if (unpacked)
+        unpacked = unpacking->Finish(reading.parts, reading.digests);
+    if (!unpacked) {
+        if (unpacked.error().code == ErrorCode::Cancelled)
+            return Cancelled();
+        if (unpacked.error().code == ErrorCode::OutOfMemory)
+            return unpacked.error();
+        return Refused(name, unpacked.error());
+    }
+    return reading;
+}
+
+} // namespace
+
+Result<FileReading> ReadDownloadFile(const std::filesystem::path& path, StreamSink& sink,
+                                     const ProgressFn& progress) {
+    if (!ReportProgress(progress, ProgressStep::Reading, 0))
+        return Cancelled();
+    auto packed = ReadNonEmptyFile(path);
+    if (!packed)
+        return packed.error();
+    return ReadContainer(std::move(packed).value(), path.string(), sink, progress);
+}
+
+} // namespace kvr
