@@ -103,6 +103,15 @@ constexpr const SlotKey& SlotOf(SlotKind kind) {
             return slot;
     return kSlots[0];
 }
+static_assert(
+    [] {
+        for (SlotKind kind :
+             {SlotKind::App, SlotKind::Os, SlotKind::Boot, SlotKind::Fpga, SlotKind::Fonts})
+            if (SlotOf(kind).kind != kind)
+                return false;
+        return true;
+    }(),
+    "every slot kind has its key");
 
 // The key of a name the design stores, a slot's or a text field's; empty for any other field.
 constexpr std::string_view NameKeyOf(std::string clsProject::*name) {
