@@ -1,7 +1,8 @@
 #pragma once
 // The keys of the design file, a table per object, each in the order extract writes them.
 // The reader accepts exactly these keys, extract writes them, and the file report shows the
-// design's fields under the same ones: a key is spelled here and nowhere else.
+// design's fields under the same ones: a key is spelled here and nowhere else (the keys of
+// embedded.sections are those of the stream's table of sections).
 
 #include "dlfile/stream_layout.h"
 #include "project/family_offer.h"
