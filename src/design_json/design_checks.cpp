@@ -1,5 +1,6 @@
 #include "design_json/design_checks.h"
 
+#include "design_json/design_keys.h"
 #include "project/design_rules.h"
 #include "project/family_offer.h"
 #include "project/option_rules.h"
@@ -12,6 +13,9 @@
 namespace kvr {
 
 namespace {
+
+namespace keys = design_keys;
+using keys::KeyPath;
 
 // Every fault of a design, a line each: "<key>: <what is wrong>".
 class Faults {
@@ -40,41 +44,44 @@ std::string FamilyName(std::int32_t value) {
 
 // The design-file key and the design's file name of a slot: an input in files, a name
 // stored without a file in embedded.names.
-std::pair<std::string, const std::string*> SlotField(const clsProject& p, SlotKind slot) {
-    const auto field = [](bool nameOnly, const char* key, const std::string& name) {
-        return std::pair{std::string(nameOnly ? "embedded.names." : "files.") + key, &name};
-    };
-    switch (slot) {
-    case SlotKind::App:
-        return field(p.NameOnly.app, "application", p.AppFileName);
-    case SlotKind::Os:
-        return field(p.NameOnly.os, "os", p.OsFileName);
-    case SlotKind::Boot:
-        return field(p.NameOnly.boot, "boot", p.BootFileName);
-    case SlotKind::Fpga:
-        return field(p.NameOnly.fpga, "binaryLibrary", p.FpgaFileName);
-    case SlotKind::Fonts:
-        return field(p.NameOnly.fonts, "fonts", p.FontsFileName);
-    }
-    return {"files", &p.AppFileName};
+std::pair<std::string, const std::string*> SlotField(const clsProject& p, SlotKind kind) {
+    const keys::SlotKey& slot = keys::SlotOf(kind);
+    const std::string outer = p.NameOnly.*slot.nameOnly ? KeyPath(keys::kEmbedded, keys::kNames)
+                                                        : std::string(keys::kFiles);
+    return {KeyPath(outer, slot.key), &(p.*slot.name)};
+}
+
+std::string AfterDownloadPath() {
+    return KeyPath(keys::kOptions, keys::kAfterDownload);
+}
+
+// The key of a check box, as messages name it: "options.backupDlus".
+template <bool clsProject::*flag> std::string OptionPath() {
+    static_assert(!keys::OptionKeyOf(flag).empty(), "a check box of the options table");
+    return KeyPath(keys::kOptions, keys::OptionKeyOf(flag));
 }
 
 // The design-file key at fault and what is wrong with it.
 void AddOptionFault(Faults& faults, OptionFault fault, const std::string& familyName) {
     switch (fault) {
     case OptionFault::BackupNotOffered:
-        return faults.Add("options.backupDlus", familyName + " has no such option");
+        return faults.Add(OptionPath<&clsProject::BurnApp>(), familyName + " has no such option");
     case OptionFault::UploadNotOffered:
-        return faults.Add("options.withUpload", familyName + " has no such option");
+        return faults.Add(OptionPath<&clsProject::WithUpload>(),
+                          familyName + " has no such option");
     case OptionFault::DataTablesNotOffered:
-        return faults.Add("options.withDataTables", familyName + " has no such option");
+        return faults.Add(OptionPath<&clsProject::WithDataTables>(),
+                          familyName + " has no such option");
     case OptionFault::UploadWithoutBackup:
-        return faults.Add("options.backupDlus", "must be true while options.withUpload is true");
+        return faults.Add(OptionPath<&clsProject::BurnApp>(),
+                          "must be true while " + OptionPath<&clsProject::WithUpload>() +
+                              " is true");
     case OptionFault::CommandWithoutPrompt:
-        return faults.Add("options.afterDownload",
-                          "must be \"Do Nothing\" while options.userPrompt is false");
+        return faults.Add(AfterDownloadPath(), "must be \"Do Nothing\" while " +
+                                                   OptionPath<&clsProject::UserPrompt>() +
+                                                   " is false");
     }
-    faults.Add("options", "the options do not go together");
+    faults.Add(std::string(keys::kOptions), "the options do not go together");
 }
 
 } // namespace
@@ -111,9 +118,11 @@ Result<void> CheckDesignRules(const clsProject& p) {
     if (p.DoNotSetComm) {
         const CommSettings& c = p.GetCommSettings();
         if (auto accepted = CheckConnectionType(family, c); !accepted)
-            faults.Add("communication.connectionType", accepted.error().message);
+            faults.Add(KeyPath(keys::kCommunication, keys::kConnectionType),
+                       accepted.error().message);
         if (auto favorites = CheckForcedEthernetFavorites(p); !favorites)
-            faults.Add("communication.ethernetFavoritesFile", favorites.error().message);
+            faults.Add(KeyPath(keys::kCommunication, keys::kFavoritesFile),
+                       favorites.error().message);
         if (!CanTakeSerialOnlySlots(p.DoNotSetComm, c))
             for (SlotKind slot : offer.slots) {
                 const auto [key, name] = SlotField(p, slot);
@@ -125,11 +134,12 @@ Result<void> CheckDesignRules(const clsProject& p) {
 
     // The designer asks for a reset or init action in its window; a design file sets it.
     if (!CheckResetRequirement(p))
-        faults.Add("options.afterDownload",
-                   std::string("set options.afterDownload to \"PLC Reset\" or \"PLC Init\"") +
-                       (p.UserPrompt ? "" : " and options.userPrompt to true") +
-                       ": the PLC must restart to take the O/S, boot or binary library file "
-                       "the design loads");
+        faults.Add(
+            AfterDownloadPath(),
+            "set " + AfterDownloadPath() + " to \"PLC Reset\" or \"PLC Init\"" +
+                (p.UserPrompt ? "" : " and " + OptionPath<&clsProject::UserPrompt>() + " to true") +
+                ": the PLC must restart to take the O/S, boot or binary library file "
+                "the design loads");
     return faults.Outcome();
 }
 

@@ -1,25 +1,19 @@
 #include "design_json/design_fields_json.h"
 
+#include "design_json/design_keys.h"
+
+#include <string>
+
 namespace kvr {
 
 void AddCommRecordFields(nlohmann::ordered_json& j, const CommSettings& c) {
-    j["baudrate"] = c.Baudrate;
-    j["timeOut"] = c.TimeOut;
-    j["ethernetLocalPort"] = c.EthernetLocalPort;
-    j["ethernetFavoritesId"] = c.EthernetFavoritesID;
-    j["numRetries"] = c.NumRetries;
-    j["commPort"] = c.CommPort;
-    j["connectionType"] = c.ConnectionType;
-    j["networkId"] = c.NetworkID;
+    for (const design_keys::CommFieldKey& field : design_keys::kCommRecord)
+        j[std::string(field.key)] = field.get(c);
 }
 
 void AddOptionFlags(nlohmann::ordered_json& j, const clsProject& p) {
-    j["syncRtc"] = p.SyncRTC;
-    j["backupDlus"] = p.BurnApp;
-    j["withUpload"] = p.WithUpload;
-    j["userPrompt"] = p.UserPrompt;
-    j["allowTaskSelection"] = p.AllowSelectTask;
-    j["withDataTables"] = p.WithDataTables;
+    for (const design_keys::OptionFlagKey& option : design_keys::kOptionFlags)
+        j[std::string(option.key)] = p.*option.flag;
 }
 
 } // namespace kvr

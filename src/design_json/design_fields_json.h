@@ -8,11 +8,10 @@
 
 namespace kvr {
 
-// baudrate, timeOut, ethernetLocalPort, ethernetFavoritesId, numRetries, commPort,
-// connectionType, networkId.
+// The communication record under its design-file keys, in their order.
 void AddCommRecordFields(nlohmann::ordered_json& j, const CommSettings& c);
 
-// syncRtc, backupDlus, withUpload, userPrompt, allowTaskSelection, withDataTables.
+// The options' check boxes under their design-file keys, in their order.
 void AddOptionFlags(nlohmann::ordered_json& j, const clsProject& p);
 
 } // namespace kvr

@@ -5,6 +5,7 @@
 #include "base/visible_text.h"
 #include "comm/comm_settings_file.h"
 #include "design_json/design_checks.h"
+#include "design_json/design_keys.h"
 #include "dlfile/file_io.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_sections.h"
@@ -24,16 +25,14 @@
 namespace kvr {
 
 namespace fs = std::filesystem;
+namespace keys = design_keys;
+using keys::KeyPath;
 using nlohmann::json;
 
 namespace {
 
 Error KeyError(const std::string& key, const std::string& message) {
     return MakeError(ErrorCode::InvalidArgument, key + ": " + message);
-}
-
-std::string Join(const std::string& prefix, std::string_view key) {
-    return prefix.empty() ? std::string(key) : prefix + "." + std::string(key);
 }
 
 std::string TypeName(const json& v) {
@@ -60,14 +59,9 @@ Result<void> CheckObject(const json& v, const std::string& key,
         std::string list;
         for (std::string_view k : known)
             list += (list.empty() ? "" : ", ") + std::string(k);
-        return KeyError(Join(key, item.key()), "unknown key (known here: " + list + ")");
+        return KeyError(KeyPath(key, item.key()), "unknown key (known here: " + list + ")");
     }
     return {};
-}
-
-Result<void> CheckObject(const json& v, const std::string& key,
-                         std::initializer_list<std::string_view> known) {
-    return CheckObject(v, key, std::span(known.begin(), known.size()));
 }
 
 Result<bool> GetBool(const json& v, const std::string& key) {
@@ -118,7 +112,7 @@ Result<Bytes> ReadNamedFile(const std::string& path, const std::string& key,
 }
 
 Result<std::int32_t> ParseFamily(const json& v) {
-    const std::string key = "family";
+    const std::string key(keys::kFamily);
     std::int32_t value = 0;
     if (v.is_string()) {
         const auto family = FamilyFromKeyword(v.get<std::string>());
@@ -162,31 +156,17 @@ Result<std::int32_t> ParseAfterDownload(const json& v, const std::string& key) {
     return static_cast<std::int32_t>(*n);
 }
 
-// The slots of the design file and the project fields of each; a section of the same key
-// can embed its contents instead of reading the file.
-struct SlotKey {
-    std::string_view key;
-    std::string clsProject::*name;
-    bool clsProject::NamesOnly::*nameOnly;
-};
-const SlotKey kSlots[] = {
-    {"application", &clsProject::AppFileName, &clsProject::NamesOnly::app},
-    {"os", &clsProject::OsFileName, &clsProject::NamesOnly::os},
-    {"boot", &clsProject::BootFileName, &clsProject::NamesOnly::boot},
-    {"binaryLibrary", &clsProject::FpgaFileName, &clsProject::NamesOnly::fpga},
-    {"fonts", &clsProject::FontsFileName, &clsProject::NamesOnly::fonts},
-};
-
-bool Holds(const std::vector<std::string>& keys, std::string_view key) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+bool Holds(const std::vector<std::string>& list, std::string_view key) {
+    return std::find(list.begin(), list.end(), key) != list.end();
 }
 
-constexpr std::array<std::string_view, kStreamSectionCount> kSectionKeys = [] {
-    std::array<std::string_view, kStreamSectionCount> keys{};
-    for (std::size_t i = 0; i < kStreamSectionCount; ++i)
-        keys[i] = kStreamSections[i].key;
-    return keys;
-}();
+std::string SectionsPath() {
+    return KeyPath(keys::kEmbedded, keys::kSections);
+}
+
+std::string NamesPath() {
+    return KeyPath(keys::kEmbedded, keys::kNames);
+}
 
 struct Embedded {
     std::vector<std::string> slotsEmbedded; // slot keys whose contents come from sections
@@ -196,58 +176,30 @@ struct Embedded {
 };
 
 Result<void> ParseHeaderValues(const json& v, clsProject& project) {
-    const std::string key = "embedded.header";
-    auto shape = CheckObject(v, key,
-                             {"osPrefix", "bootPrefix", "binaryLibraryPrefix", "osVersion",
-                              "bootVersion", "binaryLibraryVersion", "fontsVersion", "reserved6",
-                              "reserved1874", "reserved1880"});
+    const std::string key = KeyPath(keys::kEmbedded, keys::kHeader);
+    auto shape = CheckObject(v, key, keys::kHeaderKeys);
     if (!shape)
         return shape;
     FileHeaderBytes header = StartingHeader(project);
-    struct RawField {
-        std::string_view key;
-        std::size_t offset;
-        std::size_t size;
-    };
-    static constexpr RawField kRaw[] = {
-        {"osPrefix", layout::kOsPrefix, layout::kPrefixSize},
-        {"bootPrefix", layout::kBootPrefix, layout::kPrefixSize},
-        {"binaryLibraryPrefix", layout::kFpgaPrefix, layout::kPrefixSize},
-        {"reserved6", layout::kReserved6, layout::kReserved6Size},
-        {"reserved1874", layout::kReserved1874, layout::kReserved1874Size},
-        {"reserved1880", layout::kReserved1880, layout::kReserved1880Size},
-    };
-    for (const RawField& field : kRaw) {
+    for (const keys::HeaderValueKey& field : keys::kHeaderValues) {
         if (!v.contains(field.key))
             continue;
-        const std::string k = Join(key, field.key);
-        auto text = GetString(v.at(field.key), k);
-        if (!text)
-            return text.error();
-        auto bytes = FromHex(*text, field.size);
-        if (!bytes)
-            return KeyError(k, "must be " + std::to_string(field.size * 2) + " hex digits");
-        std::copy(bytes->begin(), bytes->end(), header.begin() + field.offset);
-    }
-    struct VersionField {
-        std::string_view key;
-        std::size_t offset;
-    };
-    static constexpr VersionField kVersions[] = {
-        {"osVersion", layout::kOsVersion},
-        {"bootVersion", layout::kBootVersion},
-        {"binaryLibraryVersion", layout::kFpgaVersion},
-        {"fontsVersion", layout::kFontsVersion},
-    };
-    for (const VersionField& field : kVersions) {
-        if (!v.contains(field.key))
+        const std::string k = KeyPath(key, field.key);
+        const json& value = v.at(field.key);
+        if (field.form == keys::HeaderValueForm::Hex) {
+            auto text = GetString(value, k);
+            if (!text)
+                return text.error();
+            auto bytes = FromHex(*text, field.size);
+            if (!bytes)
+                return KeyError(k, "must be " + std::to_string(field.size * 2) + " hex digits");
+            std::copy(bytes->begin(), bytes->end(), header.begin() + field.offset);
             continue;
-        const std::string k = Join(key, field.key);
-        const json& parts = v.at(field.key);
-        if (!parts.is_array() || parts.size() != 3)
+        }
+        if (!value.is_array() || value.size() != 3)
             return KeyError(k, "must be a list of three numbers: major, minor, build");
         for (std::size_t i = 0; i < 3; ++i) {
-            auto n = GetInt(parts[i], k + "[" + std::to_string(i) + "]", -32768, 32767);
+            auto n = GetInt(value[i], k + "[" + std::to_string(i) + "]", -32768, 32767);
             if (!n)
                 return n.error();
             WriteI16(header.data() + field.offset + 2 * i, static_cast<std::int16_t>(*n));
@@ -258,45 +210,20 @@ Result<void> ParseHeaderValues(const json& v, clsProject& project) {
 }
 
 Result<CommSettings> ParseCommRecord(const json& v, const std::string& key,
-                                     std::initializer_list<std::string_view> known) {
+                                     std::span<const std::string_view> known) {
     auto shape = CheckObject(v, key, known);
     if (!shape)
         return shape.error();
     // The settings dialog's defaults for keys the design leaves out.
     CommSettings c = DefaultCommSettings();
-    constexpr std::int64_t i32min = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t i32max = std::numeric_limits<std::int32_t>::max();
-    auto field = [&](std::string_view name, std::int64_t min, std::int64_t max,
-                     auto assign) -> Result<void> {
-        if (!v.contains(name))
-            return {};
-        auto n = GetInt(v.at(name), Join(key, name), min, max);
+    for (const keys::CommFieldKey& field : keys::kCommRecord) {
+        if (!v.contains(field.key))
+            continue;
+        auto n = GetInt(v.at(field.key), KeyPath(key, field.key), field.min, field.max);
         if (!n)
             return n.error();
-        assign(*n);
-        return {};
-    };
-    Result<void> results[] = {
-        field("baudrate", i32min, i32max,
-              [&](std::int64_t n) { c.Baudrate = static_cast<std::int32_t>(n); }),
-        field("timeOut", i32min, i32max,
-              [&](std::int64_t n) { c.TimeOut = static_cast<std::int32_t>(n); }),
-        field("ethernetLocalPort", -32768, 32767,
-              [&](std::int64_t n) { c.EthernetLocalPort = static_cast<std::int16_t>(n); }),
-        field("ethernetFavoritesId", -32768, 32767,
-              [&](std::int64_t n) { c.EthernetFavoritesID = static_cast<std::int16_t>(n); }),
-        field("numRetries", 0, 255,
-              [&](std::int64_t n) { c.NumRetries = static_cast<std::uint8_t>(n); }),
-        field("commPort", 0, 255,
-              [&](std::int64_t n) { c.CommPort = static_cast<std::uint8_t>(n); }),
-        field("connectionType", 0, 255,
-              [&](std::int64_t n) { c.ConnectionType = static_cast<std::uint8_t>(n); }),
-        field("networkId", 0, 255,
-              [&](std::int64_t n) { c.NetworkID = static_cast<std::uint8_t>(n); }),
-    };
-    for (const auto& r : results)
-        if (!r)
-            return r.error();
+        field.set(c, *n);
+    }
     return c;
 }
 
@@ -304,26 +231,26 @@ Result<CommSettings> ParseCommRecord(const json& v, const std::string& key,
 // against a folder nor opened, so no name can bring a file of the disk into the stream.
 Result<Embedded> ParseNamesOnly(const json& embeddedObject, Embedded embedded,
                                 clsProject& project) {
-    if (!embeddedObject.contains("names"))
+    if (!embeddedObject.contains(keys::kNames))
         return embedded;
-    const json& v = embeddedObject.at("names");
-    const std::string key = "embedded.names";
-    auto shape = CheckObject(v, key, {"application", "os", "boot", "binaryLibrary", "fonts"});
+    const json& v = embeddedObject.at(keys::kNames);
+    const std::string key = NamesPath();
+    auto shape = CheckObject(v, key, keys::kSlotKeys);
     if (!shape)
         return shape.error();
-    for (const SlotKey& slot : kSlots) {
+    for (const keys::SlotKey& slot : keys::kSlots) {
         if (!v.contains(slot.key))
             continue;
-        const std::string k = Join(key, slot.key);
+        const std::string k = KeyPath(key, slot.key);
         auto text = GetString(v.at(slot.key), k);
         if (!text)
             return text.error();
         if (text->empty())
             continue;
         if (Holds(embedded.slotsEmbedded, slot.key))
-            return KeyError(k, "only for a slot without a section (embedded.sections." +
-                                   std::string(slot.key) + " is given; its name goes in files." +
-                                   std::string(slot.key) + ")");
+            return KeyError(
+                k, "only for a slot without a section (" + KeyPath(SectionsPath(), slot.key) +
+                       " is given; its name goes in " + KeyPath(keys::kFiles, slot.key) + ")");
         project.*slot.name = *text;
         project.NameOnly.*slot.nameOnly = true;
         embedded.namesOnly.emplace_back(slot.key);
@@ -334,33 +261,31 @@ Result<Embedded> ParseNamesOnly(const json& embeddedObject, Embedded embedded,
 Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProject& project,
                                const DesignFileReader& read) {
     Embedded embedded;
-    auto shape =
-        CheckObject(v, "embedded", {"sections", "names", "header", "unforcedCommunication"});
+    auto shape = CheckObject(v, std::string(keys::kEmbedded), keys::kEmbeddedKeys);
     if (!shape)
         return shape.error();
-    if (v.contains("header")) {
-        auto header = ParseHeaderValues(v.at("header"), project);
+    if (v.contains(keys::kHeader)) {
+        auto header = ParseHeaderValues(v.at(keys::kHeader), project);
         if (!header)
             return header.error();
     }
-    if (v.contains("unforcedCommunication")) {
-        auto record =
-            ParseCommRecord(v.at("unforcedCommunication"), "embedded.unforcedCommunication",
-                            {"baudrate", "timeOut", "ethernetLocalPort", "ethernetFavoritesId",
-                             "numRetries", "commPort", "connectionType", "networkId"});
+    if (v.contains(keys::kUnforcedCommunication)) {
+        auto record = ParseCommRecord(v.at(keys::kUnforcedCommunication),
+                                      KeyPath(keys::kEmbedded, keys::kUnforcedCommunication),
+                                      keys::kCommRecordKeys);
         if (!record)
             return record.error();
         project.SetCommSettings(*record);
     }
-    if (!v.contains("sections"))
+    if (!v.contains(keys::kSections))
         return ParseNamesOnly(v, embedded, project);
-    const json& sections = v.at("sections");
-    const std::string key = "embedded.sections";
-    auto sectionShape = CheckObject(sections, key, kSectionKeys);
+    const json& sections = v.at(keys::kSections);
+    const std::string key = SectionsPath();
+    auto sectionShape = CheckObject(sections, key, keys::kSectionKeys);
     if (!sectionShape)
         return sectionShape.error();
     for (const auto& item : sections.items()) {
-        const std::string k = Join(key, item.key());
+        const std::string k = KeyPath(key, item.key());
         auto text = GetString(item.value(), k);
         if (!text)
             return text.error();
@@ -379,8 +304,8 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
             embedded.favorites = true;
         else if (section.id == StreamSectionId::AllowedPlcIds)
             embedded.allowedIds = true;
-        else if (std::ranges::any_of(kSlots,
-                                     [&](const SlotKey& s) { return s.key == section.key; }))
+        else if (std::ranges::any_of(
+                     keys::kSlots, [&](const keys::SlotKey& s) { return s.section == section.id; }))
             embedded.slotsEmbedded.push_back(item.key());
     }
     return ParseNamesOnly(v, embedded, project);
@@ -388,21 +313,20 @@ Result<Embedded> ParseEmbedded(const json& v, const fs::path& designDir, clsProj
 
 Result<void> ParseFiles(const json& v, const fs::path& designDir, const Embedded& embedded,
                         clsProject& project) {
-    auto shape = CheckObject(v, "files", {"application", "os", "boot", "binaryLibrary", "fonts"});
+    auto shape = CheckObject(v, std::string(keys::kFiles), keys::kSlotKeys);
     if (!shape)
         return shape;
-    for (const SlotKey& slot : kSlots) {
+    for (const keys::SlotKey& slot : keys::kSlots) {
         if (!v.contains(slot.key))
             continue;
-        const std::string k = Join("files", slot.key);
+        const std::string k = KeyPath(keys::kFiles, slot.key);
         auto text = GetString(v.at(slot.key), k);
         if (!text)
             return text.error();
         if (text->empty())
             continue;
         if (Holds(embedded.namesOnly, slot.key))
-            return KeyError(k,
-                            "given twice (also as embedded.names." + std::string(slot.key) + ")");
+            return KeyError(k, "given twice (also as " + KeyPath(NamesPath(), slot.key) + ")");
         // An embedded slot keeps the name its file was made from, as an opened design does.
         if (Holds(embedded.slotsEmbedded, slot.key)) {
             project.*slot.name = *text;
@@ -420,29 +344,20 @@ Result<void> ParseFiles(const json& v, const fs::path& designDir, const Embedded
 }
 
 Result<void> ParseOptions(const json& v, clsProject& project) {
-    auto shape = CheckObject(v, "options",
-                             {"syncRtc", "backupDlus", "withUpload", "userPrompt",
-                              "allowTaskSelection", "withDataTables", "afterDownload"});
+    auto shape = CheckObject(v, std::string(keys::kOptions), keys::kOptionsKeys);
     if (!shape)
         return shape;
-    const std::pair<std::string_view, bool clsProject::*> kFlags[] = {
-        {"syncRtc", &clsProject::SyncRTC},
-        {"backupDlus", &clsProject::BurnApp},
-        {"withUpload", &clsProject::WithUpload},
-        {"userPrompt", &clsProject::UserPrompt},
-        {"allowTaskSelection", &clsProject::AllowSelectTask},
-        {"withDataTables", &clsProject::WithDataTables},
-    };
-    for (const auto& [name, field] : kFlags) {
-        if (!v.contains(name))
+    for (const keys::OptionFlagKey& option : keys::kOptionFlags) {
+        if (!v.contains(option.key))
             continue;
-        auto b = GetBool(v.at(name), Join("options", name));
+        auto b = GetBool(v.at(option.key), KeyPath(keys::kOptions, option.key));
         if (!b)
             return b.error();
-        project.*field = *b;
+        project.*option.flag = *b;
     }
-    if (v.contains("afterDownload")) {
-        auto op = ParseAfterDownload(v.at("afterDownload"), "options.afterDownload");
+    if (v.contains(keys::kAfterDownload)) {
+        auto op = ParseAfterDownload(v.at(keys::kAfterDownload),
+                                     KeyPath(keys::kOptions, keys::kAfterDownload));
         if (!op)
             return op.error();
         project.AfterDownloadPlcOp = *op;
@@ -452,17 +367,14 @@ Result<void> ParseOptions(const json& v, clsProject& project) {
 
 Result<void> ParseCommunication(const json& v, const fs::path& designDir, bool& favoritesGiven,
                                 const DesignFileReader& read, clsProject& project) {
-    auto record = ParseCommRecord(v, "communication",
-                                  {"baudrate", "timeOut", "ethernetLocalPort",
-                                   "ethernetFavoritesId", "numRetries", "commPort",
-                                   "connectionType", "networkId", "ethernetFavoritesFile"});
+    auto record = ParseCommRecord(v, std::string(keys::kCommunication), keys::kCommunicationKeys);
     if (!record)
         return record.error();
     project.SetCommSettings(*record);
     project.DoNotSetComm = true;
-    if (v.contains("ethernetFavoritesFile")) {
-        const std::string k = "communication.ethernetFavoritesFile";
-        auto text = GetString(v.at("ethernetFavoritesFile"), k);
+    if (v.contains(keys::kFavoritesFile)) {
+        const std::string k = KeyPath(keys::kCommunication, keys::kFavoritesFile);
+        auto text = GetString(v.at(keys::kFavoritesFile), k);
         if (!text)
             return text.error();
         if (!text->empty()) {
@@ -477,7 +389,7 @@ Result<void> ParseCommunication(const json& v, const fs::path& designDir, bool& 
 }
 
 Result<void> ParseAllowedIds(const json& v, clsProject& project) {
-    const std::string key = "allowedPlcIds";
+    const std::string key(keys::kAllowedPlcIds);
     if (!v.is_array())
         return KeyError(key, "must be a list of numbers, not " + TypeName(v));
     std::vector<std::uint32_t> ids;
@@ -506,66 +418,68 @@ Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir) {
 
 Result<clsProject> DesignFromJson(const json& doc, const fs::path& designDir,
                                   const DesignFileReader& read) {
-    auto shape = CheckObject(doc, "",
-                             {"family", "files", "dtFileName", "oprndsFileName", "options",
-                              "communication", "allowedPlcIds", "embedded"});
+    auto shape = CheckObject(doc, "", keys::kTopLevelKeys);
     if (!shape)
         return shape.error();
 
     clsProject project;
     project.SetPlcType(kDefaultFamily);
     project.NamesFolder = designDir;
-    if (doc.contains("family")) {
-        auto family = ParseFamily(doc.at("family"));
+    if (doc.contains(keys::kFamily)) {
+        auto family = ParseFamily(doc.at(keys::kFamily));
         if (!family)
             return family.error();
         project.SetPlcType(*family);
     }
 
     Embedded embedded;
-    if (doc.contains("embedded")) {
-        auto parsed = ParseEmbedded(doc.at("embedded"), designDir, project, read);
+    if (doc.contains(keys::kEmbedded)) {
+        auto parsed = ParseEmbedded(doc.at(keys::kEmbedded), designDir, project, read);
         if (!parsed)
             return parsed.error();
         embedded = std::move(parsed).value();
     }
-    if (doc.contains("files")) {
-        auto files = ParseFiles(doc.at("files"), designDir, embedded, project);
+    if (doc.contains(keys::kFiles)) {
+        auto files = ParseFiles(doc.at(keys::kFiles), designDir, embedded, project);
         if (!files)
             return files.error();
     }
-    for (const auto& [name, field] : {std::pair{"dtFileName", &clsProject::DT_FileName},
-                                      std::pair{"oprndsFileName", &clsProject::OprndsFileName}}) {
-        if (!doc.contains(name))
+    for (const keys::TextFieldKey& name : keys::kTextFields) {
+        if (!doc.contains(name.key))
             continue;
-        auto text = GetString(doc.at(name), name);
+        auto text = GetString(doc.at(name.key), std::string(name.key));
         if (!text)
             return text.error();
-        project.*field = *text;
+        project.*name.field = *text;
     }
-    if (doc.contains("options")) {
-        auto options = ParseOptions(doc.at("options"), project);
+    if (doc.contains(keys::kOptions)) {
+        auto options = ParseOptions(doc.at(keys::kOptions), project);
         if (!options)
             return options.error();
     }
-    if (doc.contains("communication") && !doc.at("communication").is_null()) {
-        if (doc.contains("embedded") && doc.at("embedded").contains("unforcedCommunication"))
-            return KeyError("embedded.unforcedCommunication",
+    if (doc.contains(keys::kCommunication) && !doc.at(keys::kCommunication).is_null()) {
+        if (doc.contains(keys::kEmbedded) &&
+            doc.at(keys::kEmbedded).contains(keys::kUnforcedCommunication))
+            return KeyError(KeyPath(keys::kEmbedded, keys::kUnforcedCommunication),
                             "only for a design without forced communication settings");
         bool favoritesGiven = false;
-        auto comm =
-            ParseCommunication(doc.at("communication"), designDir, favoritesGiven, read, project);
+        auto comm = ParseCommunication(doc.at(keys::kCommunication), designDir, favoritesGiven,
+                                       read, project);
         if (!comm)
             return comm.error();
         if (favoritesGiven && embedded.favorites)
-            return KeyError("communication.ethernetFavoritesFile",
-                            "given twice (also as embedded.sections.ethernetFavorites)");
+            return KeyError(
+                KeyPath(keys::kCommunication, keys::kFavoritesFile),
+                "given twice (also as " +
+                    KeyPath(SectionsPath(), SectionInfo(StreamSectionId::EthFavorites).key) + ")");
     }
-    if (doc.contains("allowedPlcIds")) {
+    if (doc.contains(keys::kAllowedPlcIds)) {
         if (embedded.allowedIds)
-            return KeyError("allowedPlcIds",
-                            "given twice (also as embedded.sections.allowedPlcIds)");
-        auto ids = ParseAllowedIds(doc.at("allowedPlcIds"), project);
+            return KeyError(
+                std::string(keys::kAllowedPlcIds),
+                "given twice (also as " +
+                    KeyPath(SectionsPath(), SectionInfo(StreamSectionId::AllowedPlcIds).key) + ")");
+        auto ids = ParseAllowedIds(doc.at(keys::kAllowedPlcIds), project);
         if (!ids)
             return ids.error();
     }

@@ -4,6 +4,7 @@
 #include "base/visible_text.h"
 #include "design_json/design_fields_json.h"
 #include "design_json/design_json.h"
+#include "design_json/design_keys.h"
 #include "dlfile/download_file.h"
 #include "dlfile/stream_layout.h"
 #include "project/allowed_id_list.h"
@@ -16,6 +17,13 @@ using nlohmann::ordered_json;
 
 namespace {
 
+namespace keys = design_keys;
+
+// The table's keys as the document's.
+std::string Key(std::string_view key) {
+    return std::string(key);
+}
+
 ordered_json CommRecordJson(const CommSettings& c) {
     ordered_json j;
     AddCommRecordFields(j, c);
@@ -23,24 +31,15 @@ ordered_json CommRecordJson(const CommSettings& c) {
 }
 
 ordered_json HeaderJson(const FileHeaderBytes& h) {
-    auto hex = [&](std::size_t offset, std::size_t size) {
-        return ToHex(ByteView(&h[offset], size));
-    };
-    auto version = [&](std::size_t offset) {
-        return ordered_json::array(
-            {ReadI16(&h[offset]), ReadI16(&h[offset + 2]), ReadI16(&h[offset + 4])});
-    };
     ordered_json j;
-    j["osPrefix"] = hex(layout::kOsPrefix, layout::kPrefixSize);
-    j["bootPrefix"] = hex(layout::kBootPrefix, layout::kPrefixSize);
-    j["binaryLibraryPrefix"] = hex(layout::kFpgaPrefix, layout::kPrefixSize);
-    j["osVersion"] = version(layout::kOsVersion);
-    j["bootVersion"] = version(layout::kBootVersion);
-    j["binaryLibraryVersion"] = version(layout::kFpgaVersion);
-    j["fontsVersion"] = version(layout::kFontsVersion);
-    j["reserved6"] = hex(layout::kReserved6, layout::kReserved6Size);
-    j["reserved1874"] = hex(layout::kReserved1874, layout::kReserved1874Size);
-    j["reserved1880"] = hex(layout::kReserved1880, layout::kReserved1880Size);
+    for (const keys::HeaderValueKey& field : keys::kHeaderValues) {
+        const std::uint8_t* at = &h[field.offset];
+        if (field.form == keys::HeaderValueForm::Hex)
+            j[Key(field.key)] = ToHex(ByteView(at, field.size));
+        else
+            j[Key(field.key)] =
+                ordered_json::array({ReadI16(at), ReadI16(at + 2), ReadI16(at + 4)});
+    }
     return j;
 }
 
@@ -63,39 +62,35 @@ ordered_json ExportDesign(const OpenedFile& file,
 
     const FamilyInfo* family = FindFamily(p.PlcType());
     if (family != nullptr && !family->keyword.empty())
-        j["family"] = std::string(family->keyword);
+        j[Key(keys::kFamily)] = std::string(family->keyword);
     else
-        j["family"] = p.PlcType();
+        j[Key(keys::kFamily)] = p.PlcType();
 
     // A slot's name is an input only where the file carries its section, and then the
     // embedded section is read in its place; any other name is stored as it is, never opened.
     ordered_json files = ordered_json::object();
     ordered_json namesOnly = ordered_json::object();
-    const std::pair<StreamSectionId, const std::string*> kNames[] = {
-        {StreamSectionId::Application, &p.AppFileName}, {StreamSectionId::Os, &p.OsFileName},
-        {StreamSectionId::Boot, &p.BootFileName},       {StreamSectionId::Fpga, &p.FpgaFileName},
-        {StreamSectionId::Fonts, &p.FontsFileName},
-    };
-    for (const auto& [id, name] : kNames) {
-        if (name->empty())
+    for (const keys::SlotKey& slot : keys::kSlots) {
+        const std::string& name = p.*slot.name;
+        if (name.empty())
             continue;
-        const std::string key(SectionInfo(id).key);
-        if (!IsEmbeddedSection(file, sectionFiles, id))
-            namesOnly[key] = *name;
+        if (!IsEmbeddedSection(file, sectionFiles, slot.section))
+            namesOnly[Key(slot.key)] = name;
         // The enhanced families take the fonts name from their MISC folder on every make.
-        else if (!(id == StreamSectionId::Fonts && IsEnhancedFamily(p.PlcType())))
-            files[key] = *name;
+        else if (!(slot.kind == SlotKind::Fonts && IsEnhancedFamily(p.PlcType())))
+            files[Key(slot.key)] = name;
     }
-    j["files"] = files;
-    j["dtFileName"] = p.DT_FileName;
-    j["oprndsFileName"] = p.OprndsFileName;
+    j[Key(keys::kFiles)] = files;
+    for (const keys::TextFieldKey& text : keys::kTextFields)
+        j[Key(text.key)] = p.*text.field;
 
     ordered_json options;
     AddOptionFlags(options, p);
-    options["afterDownload"] = AfterDownloadText(p.AfterDownloadPlcOp).empty()
-                                   ? ordered_json(p.AfterDownloadPlcOp)
-                                   : ordered_json(AfterDownloadText(p.AfterDownloadPlcOp));
-    j["options"] = options;
+    options[Key(keys::kAfterDownload)] =
+        AfterDownloadText(p.AfterDownloadPlcOp).empty()
+            ? ordered_json(p.AfterDownloadPlcOp)
+            : ordered_json(AfterDownloadText(p.AfterDownloadPlcOp));
+    j[Key(keys::kOptions)] = options;
 
     auto fileOf = [&](StreamSectionId id) -> const std::string* {
         auto it = sectionFiles.find(id);
@@ -106,10 +101,10 @@ ordered_json ExportDesign(const OpenedFile& file,
     if (p.DoNotSetComm) {
         ordered_json comm = CommRecordJson(p.GetCommSettings());
         if (favorites != nullptr)
-            comm["ethernetFavoritesFile"] = *favorites;
-        j["communication"] = comm;
+            comm[Key(keys::kFavoritesFile)] = *favorites;
+        j[Key(keys::kCommunication)] = comm;
     } else {
-        j["communication"] = nullptr;
+        j[Key(keys::kCommunication)] = nullptr;
     }
 
     // A list a design file can state: whole IDs, each once. Any other list (made by other
@@ -123,7 +118,7 @@ ordered_json ExportDesign(const OpenedFile& file,
         list.push_back(id);
     }
     if (idsAsList)
-        j["allowedPlcIds"] = list;
+        j[Key(keys::kAllowedPlcIds)] = list;
 
     ordered_json embedded;
     ordered_json sections = ordered_json::object();
@@ -135,13 +130,13 @@ ordered_json ExportDesign(const OpenedFile& file,
         if (IsEmbeddedSection(file, sectionFiles, id))
             sections[std::string(SectionInfo(id).key)] = name;
     }
-    embedded["sections"] = sections;
+    embedded[Key(keys::kSections)] = sections;
     if (!namesOnly.empty())
-        embedded["names"] = namesOnly;
-    embedded["header"] = HeaderJson(StartingHeader(p));
+        embedded[Key(keys::kNames)] = namesOnly;
+    embedded[Key(keys::kHeader)] = HeaderJson(StartingHeader(p));
     if (!p.DoNotSetComm && !(p.GetCommSettings() == CommSettings{}))
-        embedded["unforcedCommunication"] = CommRecordJson(p.GetCommSettings());
-    j["embedded"] = embedded;
+        embedded[Key(keys::kUnforcedCommunication)] = CommRecordJson(p.GetCommSettings());
+    j[Key(keys::kEmbedded)] = embedded;
     return j;
 }
 

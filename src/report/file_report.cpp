@@ -4,6 +4,7 @@
 #include "base/hex.h"
 #include "base/visible_text.h"
 #include "design_json/design_fields_json.h"
+#include "design_json/design_keys.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "project/allowed_id_list.h"
@@ -126,20 +127,18 @@ ordered_json DescribeFile(const OpenedFile& file, const std::string& shownPath) 
     family["listText"] = info ? std::string(info->listText) : "";
     j["family"] = family;
 
+    // The design's own fields keep their design-file keys.
     ordered_json options;
     AddOptionFlags(options, p);
-    options["afterDownload"] = {{"value", p.AfterDownloadPlcOp},
-                                {"text", AfterDownloadText(p.AfterDownloadPlcOp)}};
+    options[std::string(design_keys::kAfterDownload)] = {
+        {"value", p.AfterDownloadPlcOp}, {"text", AfterDownloadText(p.AfterDownloadPlcOp)}};
     j["options"] = options;
 
     ordered_json names;
-    names["application"] = JsonSafeText(p.AppFileName);
-    names["os"] = JsonSafeText(p.OsFileName);
-    names["boot"] = JsonSafeText(p.BootFileName);
-    names["binaryLibrary"] = JsonSafeText(p.FpgaFileName);
-    names["fonts"] = JsonSafeText(p.FontsFileName);
-    names["dtFileName"] = JsonSafeText(p.DT_FileName);
-    names["oprndsFileName"] = JsonSafeText(p.OprndsFileName);
+    for (const design_keys::SlotKey& slot : design_keys::kSlots)
+        names[std::string(slot.key)] = JsonSafeText(p.*slot.name);
+    for (const design_keys::TextFieldKey& text : design_keys::kTextFields)
+        names[std::string(text.key)] = JsonSafeText(p.*text.field);
     j["names"] = names;
 
     ordered_json versions;
@@ -210,22 +209,37 @@ std::string DescribeAsText(const ordered_json& r) {
 
     out << "Options\n";
     const auto& o = r["options"];
-    line("  Sync RTC", YesNo(o["syncRtc"].get<bool>()));
-    line("  Backup DLUs", YesNo(o["backupDlus"].get<bool>()));
-    line("  With upload", YesNo(o["withUpload"].get<bool>()));
-    line("  User prompt", YesNo(o["userPrompt"].get<bool>()));
-    line("  Task selection", YesNo(o["allowTaskSelection"].get<bool>()));
-    line("  With data tables", YesNo(o["withDataTables"].get<bool>()));
-    line("  After download",
-         num(o["afterDownload"]["value"]) + " " + str(o["afterDownload"]["text"]));
+    static constexpr std::pair<std::string_view, bool clsProject::*> kOptionLabels[] = {
+        {"  Sync RTC", &clsProject::SyncRTC},
+        {"  Backup DLUs", &clsProject::BurnApp},
+        {"  With upload", &clsProject::WithUpload},
+        {"  User prompt", &clsProject::UserPrompt},
+        {"  Task selection", &clsProject::AllowSelectTask},
+        {"  With data tables", &clsProject::WithDataTables}};
+    static_assert(std::ranges::none_of(
+                      kOptionLabels,
+                      [](const auto& row) { return design_keys::OptionKeyOf(row.second).empty(); }),
+                  "every option shown has a key");
+    for (const auto& [label, flag] : kOptionLabels)
+        line(std::string(label), YesNo(o[std::string(design_keys::OptionKeyOf(flag))].get<bool>()));
+    const auto& afterDownload = o[std::string(design_keys::kAfterDownload)];
+    line("  After download", num(afterDownload["value"]) + " " + str(afterDownload["text"]));
 
     out << "Names\n";
-    const std::pair<const char*, const char*> kNames[] = {
-        {"  Application", "application"},      {"  O/S", "os"},      {"  Boot", "boot"},
-        {"  Binary library", "binaryLibrary"}, {"  Fonts", "fonts"}, {"  DT file", "dtFileName"},
-        {"  Operands file", "oprndsFileName"}};
-    for (const auto& [label, key] : kNames)
-        line(label, str(r["names"][key]));
+    static constexpr std::pair<std::string_view, std::string clsProject::*> kNameLabels[] = {
+        {"  Application", &clsProject::AppFileName},
+        {"  O/S", &clsProject::OsFileName},
+        {"  Boot", &clsProject::BootFileName},
+        {"  Binary library", &clsProject::FpgaFileName},
+        {"  Fonts", &clsProject::FontsFileName},
+        {"  DT file", &clsProject::DT_FileName},
+        {"  Operands file", &clsProject::OprndsFileName}};
+    static_assert(std::ranges::none_of(
+                      kNameLabels,
+                      [](const auto& row) { return design_keys::NameKeyOf(row.second).empty(); }),
+                  "every name shown has a key");
+    for (const auto& [label, name] : kNameLabels)
+        line(std::string(label), str(r["names"][std::string(design_keys::NameKeyOf(name))]));
 
     out << "Versions and prefixes\n";
     const std::pair<const char*, const char*> kVersioned[] = {
@@ -238,12 +252,10 @@ std::string DescribeAsText(const ordered_json& r) {
     out << "Communication\n";
     line("  Forced", YesNo(c["forced"].get<bool>()));
     line("  Description", str(c["description"]));
-    line("  Record", "baudrate " + num(c["baudrate"]) + ", timeOut " + num(c["timeOut"]) +
-                         ", ethernetLocalPort " + num(c["ethernetLocalPort"]) +
-                         ", ethernetFavoritesId " + num(c["ethernetFavoritesId"]) +
-                         ", numRetries " + num(c["numRetries"]) + ", commPort " +
-                         num(c["commPort"]) + ", connectionType " + num(c["connectionType"]) +
-                         ", networkId " + num(c["networkId"]));
+    std::string record;
+    for (std::string_view key : design_keys::kCommRecordKeys)
+        record += (record.empty() ? "" : ", ") + std::string(key) + " " + num(c[std::string(key)]);
+    line("  Record", record);
 
     std::string ids;
     for (const auto& id : r["allowedPlcIds"])
