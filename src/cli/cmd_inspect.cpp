@@ -170,13 +170,17 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<Tr
 
     // One reading answers all three: the contents, the signature over the bytes read, and
     // the unit by the allowed IDs decoded.
-    WithContainer<KeepEverySection> sink;
-    Result<FileReading> reading = ReadDownloadFile(file, sink);
+    // The file's bytes are kept only for a signature to be checked against.
+    KeepEverySectionUnhashed contentsOnly;
+    WithContainer<KeepEverySectionUnhashed> withBytes;
+    const bool checkSignature = !args.publicKeys.empty();
+    Result<FileReading> reading =
+        ReadDownloadFile(file, checkSignature ? static_cast<StreamSink&>(withBytes) : contentsOnly);
     std::optional<SignatureReport> signature;
-    if (!args.publicKeys.empty()) {
+    if (checkSignature) {
         const fs::path signatureFile = args.signature.value_or(DefaultSignatureFile(file));
-        auto checked = reading || !sink.container.empty()
-                           ? CheckFileSignature(sink.container, signatureFile, keys)
+        auto checked = reading || !withBytes.container.empty()
+                           ? CheckFileSignature(withBytes.container, signatureFile, keys)
                            : CheckFileSignature(file, signatureFile, keys);
         if (!checked)
             return unusable(checked.error().message);

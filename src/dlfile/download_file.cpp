@@ -106,7 +106,7 @@ Result<Bytes> MakeDownloadFileWithStream(const clsProject& project, const DataFo
 
 Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& project,
                               const ProgressFn& progress) {
-    KeepEverySection sink;
+    KeepEverySectionUnhashed sink;
     auto reading = ReadDownloadFile(path, sink, progress);
     if (!reading)
         return reading.error();

@@ -52,11 +52,12 @@ constexpr std::size_t kPartCount = kStreamSectionCount + 1;
 // The stream as the decompressor fills it, in pieces: a kept part whole, in a buffer made
 // ahead on another core, when the frame vouches for the length; everything else through a
 // ring of slices, a kept part copied out as its slices fill, so that memory only grows with
-// what the frame really gives. Two helper threads hash behind the decompressor, one the
-// content ID and one the sections.
+// what the frame really gives. When the digests are wanted, two helper threads hash behind
+// the decompressor, one the content ID and one the sections.
 class Unpacking {
 public:
-    Unpacking(const StreamLayout& layout, const std::array<bool, kPartCount>& keep, bool vouched)
+    Unpacking(const StreamLayout& layout, const std::array<bool, kPartCount>& keep, bool vouched,
+              bool hash)
         : hasher_(layout) {
         std::vector<std::size_t> wholeSizes;
         std::size_t offset = 0;
@@ -74,9 +75,13 @@ public:
             offset = end;
         }
         length_ = offset;
-        ring_ = std::make_unique<std::uint8_t[]>(kSlots * kSlotSize);
+        // Only what passes through slices needs the ring; it is written before it is read.
+        if (std::any_of(pieces_.begin(), pieces_.end(), [](const Slice& p) { return !p.whole; }))
+            ring_ = std::make_unique_for_overwrite<std::uint8_t[]>(kSlots * kSlotSize);
         if (!wholeSizes.empty())
             ahead_.emplace(std::move(wholeSizes));
+        if (!hash)
+            return;
         content_ = std::make_unique<StreamFollower>(
             [this](std::size_t from, std::size_t to) { Hash(contentAt_, from, to, true); });
         sections_ = std::make_unique<StreamFollower>(
@@ -106,8 +111,10 @@ public:
         } else {
             // The slot comes round again once both helpers are past what it held last.
             const std::size_t slot = nextSlot_++ % kSlots;
-            content_->WaitUntilDone(slotEnds_[slot]);
-            sections_->WaitUntilDone(slotEnds_[slot]);
+            if (content_) {
+                content_->WaitUntilDone(slotEnds_[slot]);
+                sections_->WaitUntilDone(slotEnds_[slot]);
+            }
             slotEnds_[slot] = piece.offset + piece.size;
             piece.data = ring_.get() + slot * kSlotSize;
         }
@@ -115,8 +122,10 @@ public:
     }
 
     void Unpacked(std::size_t done) {
-        content_->Publish(done);
-        sections_->Publish(done);
+        if (content_) {
+            content_->Publish(done);
+            sections_->Publish(done);
+        }
     }
 
     // Everything is unpacked: the kept parts and the digests.
@@ -124,11 +133,13 @@ public:
         if (!pieces_.empty())
             if (auto kept = Filled(pieces_.size() - 1); !kept)
                 return kept;
-        content_->Publish(length_, true);
-        sections_->Publish(length_, true);
-        content_->Finish();
-        sections_->Finish();
-        digests = hasher_.Digests();
+        if (content_) {
+            content_->Publish(length_, true);
+            sections_->Publish(length_, true);
+            content_->Finish();
+            sections_->Finish();
+            digests = hasher_.Digests();
+        }
         for (const Slice& piece : pieces_)
             if (piece.whole)
                 kept_[piece.part] = ahead_->Take(piece.buffer);
@@ -217,7 +228,7 @@ Result<FileReading> ReadContainer(Bytes packed, const std::string& name, StreamS
         keep[i + 1] = sink.KeepsSection(i);
     std::optional<Unpacking> unpacking;
     try {
-        unpacking.emplace(*layout, keep, LengthIsPlausible(*checked));
+        unpacking.emplace(*layout, keep, LengthIsPlausible(*checked), sink.WantsDigests());
     } catch (const std::bad_alloc&) {
         return MakeError(ErrorCode::OutOfMemory, "Not enough memory to open " + Quoted(name) + ".");
     }

@@ -23,6 +23,9 @@ public:
     virtual ~StreamSink() = default;
     // Whether the section at index (layout order) is kept.
     virtual bool KeepsSection(std::size_t index) const = 0;
+    // Whether the content ID and the section hashes are taken. A reader that shows neither
+    // spares the two passes of SHA-256 over the stream, most of an open's time.
+    virtual bool WantsDigests() const { return true; }
     // The file's bytes as read, before the container is opened: what a signature covers.
     // An error stops the reading and is returned as it is.
     virtual Result<void> TakeContainer(ByteView packed) {
@@ -31,10 +34,16 @@ public:
     }
 };
 
-// Every section: the designer's Open, extract, diff and verify.
+// Every section: extract.
 class KeepEverySection : public StreamSink {
 public:
     bool KeepsSection(std::size_t) const override { return true; }
+};
+
+// Every section, without the digests: the designer's Open and verify, which show neither.
+class KeepEverySectionUnhashed : public KeepEverySection {
+public:
+    bool WantsDigests() const override { return false; }
 };
 
 // What the design's fields are decoded from (ReadForFields): info and the reports.
@@ -76,8 +85,8 @@ public:
 // What every reading gives, whatever the sink kept.
 struct FileReading {
     std::uintmax_t fileSize = 0;
-    StreamParts parts; // the layout, the head, the prefix and the sections kept
-    StreamDigests digests;
+    StreamParts parts;     // the layout, the head, the prefix and the sections kept
+    StreamDigests digests; // empty when the sink did not want them
 };
 
 // Reads path through sink. NotFound / EmptyFile / ReadFailed for a missing, empty or

@@ -54,7 +54,8 @@ struct Sinks {
     WithContainer<KeepEverySection> every;
     KeepFieldSections fields;
     WithFileSha256<KeepNoSection> none;
-    std::vector<StreamSink*> All() { return {&every, &fields, &none}; }
+    KeepEverySectionUnhashed unhashed;
+    std::vector<StreamSink*> All() { return {&every, &fields, &none, &unhashed}; }
 };
 
 TEST_P(ReportReading, EverySinkGivesTheDigestsAndTheReportOfTheWholeStream) {
@@ -72,21 +73,23 @@ TEST_P(ReportReading, EverySinkGivesTheDigestsAndTheReportOfTheWholeStream) {
         auto reading = ReadDownloadFile(file, *sink);
         ASSERT_TRUE(reading) << reading.error().message;
         EXPECT_EQ(reading->fileSize, packed->size());
-        EXPECT_EQ(reading->digests.contentId, Sha256Hex(stream));
+        const bool hashed = sink->WantsDigests();
+        EXPECT_EQ(reading->digests.contentId, hashed ? Sha256Hex(stream) : std::string());
         EXPECT_EQ(reading->parts.prefix,
                   Bytes(stream.begin(),
                         stream.begin() + static_cast<std::ptrdiff_t>(layout->sections[0].start)));
         for (std::size_t i = 0; i < kStreamSectionCount; ++i) {
             const ByteView section =
                 ByteView(stream).subspan(layout->sections[i].start, layout->sections[i].length());
-            EXPECT_EQ(reading->digests.sections[i], Sha256Hex(section)) << i;
+            EXPECT_EQ(reading->digests.sections[i], hashed ? Sha256Hex(section) : std::string())
+                << i;
             if (sink->KeepsSection(i))
                 EXPECT_TRUE(std::ranges::equal(reading->parts.sections[i], section)) << i;
             else
                 EXPECT_TRUE(reading->parts.sections[i].empty()) << i;
         }
-        if (sink == &sinks.none)
-            continue; // no fields to decode from
+        if (sink == &sinks.none || !hashed)
+            continue; // no fields to decode from, or no digests to show
         auto opened = DecodeForReport(std::move(reading).value(), file.string());
         ASSERT_TRUE(opened) << opened.error().message;
         reports.push_back(DescribeFile(*opened, "f").dump(2));
