@@ -1,13 +1,13 @@
 #include "commands.h"
 
 #include "base/visible_text.h"
-#include "dlfile/download_file.h"
-#include "dlfile/file_io.h"
+#include "dlfile/file_reader.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
 #include "project/id_list_text.h"
 #include "report/contents_check.h"
 #include "report/design_export.h"
+#include "report/file_diff.h"
 #include "report/file_report.h"
 #include "report/signature_check.h"
 #include "report/unit_acceptance.h"
@@ -23,38 +23,6 @@ namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
 namespace {
-
-// Field paths and values of a report in its own order; sections by name, with their
-// length and hash (where a section starts follows from the ones before it).
-using Fields = std::vector<std::pair<std::string, ordered_json>>;
-
-void Flatten(const ordered_json& v, const std::string& path, Fields& fields) {
-    if (v.is_object()) {
-        for (const auto& item : v.items())
-            Flatten(item.value(), path + "." + item.key(), fields);
-    } else {
-        fields.emplace_back(path, v);
-    }
-}
-
-Fields ComparableFields(const ordered_json& report) {
-    Fields fields;
-    for (const auto& item : report.items()) {
-        const std::string& key = item.key();
-        if (key == "file" || key == "fileSize")
-            continue; // where the file lies and how it was packed are not its content
-        if (key == "sections") {
-            for (const auto& s : item.value()) {
-                const std::string name = "sections." + s["name"].get<std::string>();
-                fields.emplace_back(name + ".length", s["length"]);
-                fields.emplace_back(name + ".sha256", s["sha256"]);
-            }
-            continue;
-        }
-        Flatten(item.value(), key, fields);
-    }
-    return fields;
-}
 
 // The entry of a file that could not be used, in the array of several files' answers:
 // the file, for verify its "ok" (false), and why.
@@ -282,23 +250,17 @@ int RunDiff(const fs::path& a, const fs::path& b, bool asJson, std::ostream& out
     auto openedB = ReadFileForReport(b, sink);
     if (!openedB)
         return Fail(err, "diff", openedB.error().message);
-    const Fields fieldsA = ComparableFields(DescribeFile(*openedA, a.string()));
-    const Fields fieldsB = ComparableFields(DescribeFile(*openedB, b.string()));
-    std::map<std::string, ordered_json> lookupB(fieldsB.begin(), fieldsB.end());
     ordered_json differences = ordered_json::array();
-    for (const auto& [path, valueA] : fieldsA) {
-        const auto it = lookupB.find(path);
-        const ordered_json valueB = it == lookupB.end() ? ordered_json() : it->second;
-        if (valueA == valueB)
-            continue;
+    for (const FieldDifference& d :
+         CompareReports(DescribeFile(*openedA, a.string()), DescribeFile(*openedB, b.string()))) {
         if (asJson) {
-            differences.push_back({{"field", path}, {"a", valueA}, {"b", valueB}});
+            differences.push_back({{"field", d.field}, {"a", d.a}, {"b", d.b}});
             continue;
         }
         // The values are JSON, but JSON keeps C1 controls as they are.
-        const std::string shownB = it == lookupB.end() ? "(none)" : valueB.dump();
-        out << VisibleText(path + ": A " + valueA.dump() + ", B " + shownB) << '\n';
-        differences.push_back(path);
+        const std::string shownB = d.inB ? d.b.dump() : "(none)";
+        out << VisibleText(d.field + ": A " + d.a.dump() + ", B " + shownB) << '\n';
+        differences.push_back(d.field);
     }
     if (asJson) {
         ordered_json doc;
