@@ -5,7 +5,7 @@
 #include "base/visible_text.h"
 #include "design_json/design_json.h"
 #include "dlfile/design_inputs.h"
-#include "dlfile/download_file.h"
+#include "dlfile/file_maker.h"
 #include "dlfile/file_io.h"
 #include "password_hints.h"
 #include "report/file_report.h"
