@@ -1,7 +1,7 @@
 // Packed input files (O/S, boot, QCF): the 12-byte head, then the container, unpacked as
 // the writer does (the prefix split off).
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "packing/unpacker.h"
 #include "fuzz_support.h"
 
 #include <array>

@@ -3,7 +3,8 @@
 
 #include "cli_fixtures.h"
 #include "dlfile/download_file.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "dlfile/stream_layout.h"
 #include "zdc_process.h"
 

@@ -4,7 +4,8 @@
 
 #include "cli_fixtures.h"
 #include "dlfile/download_file.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "report/sha256.h"
 #include "zdc_process.h"
 

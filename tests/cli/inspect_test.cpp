@@ -2,7 +2,8 @@
 // files.
 
 #include "cli_fixtures.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "report/sha256.h"
 #include "zdc_process.h"
 

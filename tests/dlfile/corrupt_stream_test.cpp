@@ -4,6 +4,7 @@
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_writer.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ const Bytes& GoodStream() {
     static const Bytes stream = [] {
         TempDir dir;
         FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
-        Result<BuildResult> r = BuildStream(d.project, d.programDir);
+        Result<WholeStream> r = BuildWholeStream(d.project, d.programDir);
         if (!r)
             throw std::runtime_error(r.error().message);
         return std::move(r).value().stream;

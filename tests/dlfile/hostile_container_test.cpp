@@ -3,7 +3,9 @@
 // containers are assembled here from the documented layout, not with the writer.
 
 #include "dlfile/download_file.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "dlfile/stream_writer.h"
 #include "project/plc_family.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(MiscFolders, FirstDataFolderHoldingTheFamilysFolderGivesEveryFile) {
     EXPECT_EQ(found.folder, installed);
     EXPECT_EQ(found.names.fonts, "FONTS.ZFT");
 
-    Result<BuildResult> built = BuildStream(design, folders);
+    Result<WholeStream> built = BuildWholeStream(design, folders);
     ASSERT_TRUE(built) << built.error().message;
     clsProject opened;
     ASSERT_TRUE(LoadStream(opened, built->stream));

@@ -7,11 +7,14 @@
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/misc_folder.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/content_hasher.h"
 #include "support/fixtures.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -209,7 +212,7 @@ TEST_P(GoldenDesign, MakesTheRecordedFileAgain) {
     fs::create_directories(dir / "program", ec);
 
     const fs::path target = dir / "again.ZDC";
-    auto made = MakeDownloadFileWithStream(p, dir / "program", target);
+    auto made = test::MakeFileAndStream(p, dir / "program", target);
     ASSERT_TRUE(made) << made.error().message;
     EXPECT_EQ(kvr::Sha256Hex(*made), entry()["remadeStreamSha256"]);
     if (entry()["headerVersion"] == "f") {
