@@ -4,11 +4,11 @@
 
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
+#include "dlfile/stream_reader.h"
+#include "dlfile/stream_writer.h"
 #include "packing/container.h"
 #include "packing/packer.h"
 #include "packing/unpacker.h"
-#include "dlfile/stream_reader.h"
-#include "dlfile/stream_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <zstd.h>

@@ -4,12 +4,12 @@
 #include "base/output_target.h"
 #include "base/visible_text.h"
 #include "design_json/design_json.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/design_inputs.h"
-#include "dlfile/file_maker.h"
 #include "dlfile/file_io.h"
+#include "dlfile/file_maker.h"
 #include "password_hints.h"
 #include "report/file_report.h"
-#include "dlfile/content_hasher.h"
 
 #include <algorithm>
 

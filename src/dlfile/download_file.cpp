@@ -5,11 +5,11 @@
 #include "base/visible_text.h"
 #include "dlfile/buffers_ahead.h"
 #include "dlfile/file_io.h"
-#include "packing/container.h"
-#include "packing/unpacker.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
+#include "packing/container.h"
+#include "packing/unpacker.h"
 #include "project/design_rules.h"
 
 #include <algorithm>

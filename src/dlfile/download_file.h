@@ -5,10 +5,10 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "dlfile/file_maker.h"
-#include "packing/unpacker.h"
 #include "dlfile/progress.h"
 #include "dlfile/stream_sections.h"
 #include "dlfile/stream_writer.h"
+#include "packing/unpacker.h"
 #include "project/project.h"
 
 #include <array>

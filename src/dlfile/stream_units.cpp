@@ -1,8 +1,8 @@
 #include "stream_units.h"
 
-#include "packing/container.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_sections.h"
+#include "packing/container.h"
 
 #include <new>
 #include <string>

@@ -6,8 +6,8 @@
 #include "base/bytes.h"
 #include "base/result.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace kvr {

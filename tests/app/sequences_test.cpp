@@ -5,10 +5,10 @@
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
-#include "packing/container.h"
-#include "packing/packer.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "project/allowed_id_list.h"
 
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 
 #include "cli_fixtures.h"
 #include "dlfile/download_file.h"
+#include "dlfile/stream_layout.h"
 #include "packing/container.h"
 #include "packing/packer.h"
-#include "dlfile/stream_layout.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

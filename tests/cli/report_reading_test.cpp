@@ -1,9 +1,9 @@
 // info reads a file in slices without holding its inner stream; what it shows and how it
 // fails must be exactly what reading the stream whole gives.
 
+#include "dlfile/stream_layout.h"
 #include "packing/container.h"
 #include "packing/packer.h"
-#include "dlfile/stream_layout.h"
 #include "report/file_report.h"
 #include "report/sha256.h"
 #include "support/fixtures.h"

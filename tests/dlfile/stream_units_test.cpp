@@ -2,9 +2,9 @@
 // section, is the writer's stream for the design with the unit's IDs; streams the writer
 // did not make are refused.
 
-#include "packing/container.h"
 #include "dlfile/stream_units.h"
 #include "dlfile/stream_writer.h"
+#include "packing/container.h"
 #include "project/plc_family.h"
 #include "support/fixtures.h"
 

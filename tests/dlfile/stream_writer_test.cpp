@@ -366,8 +366,8 @@ TEST(BuildStream, FeedGetsTheWholeStreamInBoundedPieces) {
     EXPECT_TRUE(ReadStreamLayout(fed, ChecksumRule::Require));
     EXPECT_EQ(SectionOf(fed, kOs), Tail(os, 4));
     EXPECT_EQ(SectionOf(fed, kApp), d.project.AppData());
-    EXPECT_TRUE(std::equal(outcome->resolved.header.begin(), outcome->resolved.header.end(),
-                           fed.begin()));
+    EXPECT_TRUE(
+        std::equal(outcome->resolved.header.begin(), outcome->resolved.header.end(), fed.begin()));
     EXPECT_LE(largest, std::size_t{1} << 20);
 }
 

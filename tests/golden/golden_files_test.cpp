@@ -4,15 +4,15 @@
 // input files must unpack and pack to the recorded bytes.
 
 #include "base/hex.h"
+#include "dlfile/content_hasher.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/misc_folder.h"
+#include "dlfile/stream_layout.h"
+#include "dlfile/stream_reader.h"
 #include "packing/container.h"
 #include "packing/packer.h"
 #include "packing/unpacker.h"
-#include "dlfile/stream_layout.h"
-#include "dlfile/stream_reader.h"
-#include "dlfile/content_hasher.h"
 #include "support/fixtures.h"
 #include "support/whole_stream.h"
 

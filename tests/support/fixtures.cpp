@@ -3,14 +3,14 @@
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
 #include "dlfile/file_kinds.h"
-#include "dlfile/misc_folder.h"
 #include "dlfile/header_checksum.h"
+#include "dlfile/misc_folder.h"
 #include "dlfile/stream_layout.h"
 #include "packing/container.h"
 #include "packing/packer.h"
-#include "support/whole_stream.h"
 #include "project/family_offer.h"
 #include "project/plc_family.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
