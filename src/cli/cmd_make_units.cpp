@@ -491,14 +491,8 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                     const Bytes ids = AllowedIdSection(rows[i].ids);
                     if (auto fits = FitsWithIds(shared.size(), ids); !fits)
                         return fits.error();
-                    auto packed = [&]() -> Result<ByteView> {
-                        if (auto started = packer.Start(shared.size() + ids.size()); !started)
-                            return started.error();
-                        for (const ByteView piece : {shared, ByteView(ids)})
-                            if (auto added = packer.Add(piece); !added)
-                                return added.error();
-                        return packer.Finish();
-                    }();
+                    const ByteView pieces[] = {shared, ids};
+                    auto packed = packer.PackPieces(pieces);
                     if (!packed)
                         return packed.error();
                     auto sha256 = WriteUnitFile(folder / (rows[i].name + ".ZDC"), *packed);

@@ -197,6 +197,18 @@ Result<ByteView> Packer::Finish() {
     return state_->Finish();
 }
 
+Result<ByteView> Packer::PackPieces(std::span<const ByteView> pieces) {
+    std::uint64_t length = 0;
+    for (const ByteView piece : pieces)
+        length += piece.size();
+    if (auto started = Start(length); !started)
+        return started.error();
+    for (const ByteView piece : pieces)
+        if (auto added = Add(piece); !added)
+            return added.error();
+    return Finish();
+}
+
 int PackWorkers() {
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1u, 8u));
@@ -204,11 +216,7 @@ int PackWorkers() {
 
 Result<Bytes> Pack(ByteView data, const std::string& password, int workers) {
     Packer packer(password, workers);
-    if (auto started = packer.Start(data.size()); !started)
-        return started.error();
-    if (auto added = packer.Add(data); !added)
-        return added.error();
-    auto packed = packer.Finish();
+    auto packed = packer.PackPieces(std::span(&data, 1));
     if (!packed)
         return packed.error();
     try {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace kvr {
@@ -45,6 +46,9 @@ public:
     // memory the packer keeps, from a 2 MiB boundary (as a file written straight to disk
     // needs), and stays valid until the next Start.
     Result<ByteView> Finish();
+
+    // Start, Add of each piece and Finish: the container of the pieces one after another.
+    Result<ByteView> PackPieces(std::span<const ByteView> pieces);
 
 private:
     struct State;

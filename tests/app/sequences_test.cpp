@@ -5,6 +5,7 @@
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
+#include "dlfile/header_checksum.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "packing/container.h"

@@ -18,19 +18,6 @@ namespace {
 
 using test::FirmwareLikeBytes;
 
-// The container of pieces one after another.
-Result<ByteView> PackPieces(Packer& packer, const std::vector<ByteView>& pieces) {
-    std::uint64_t length = 0;
-    for (const ByteView piece : pieces)
-        length += piece.size();
-    if (auto started = packer.Start(length); !started)
-        return started.error();
-    for (const ByteView piece : pieces)
-        if (auto added = packer.Add(piece); !added)
-            return added.error();
-    return packer.Finish();
-}
-
 void ExpectSameBytes(ByteView made, const Bytes& expected) {
     EXPECT_TRUE(std::equal(made.begin(), made.end(), expected.begin(), expected.end()));
 }
@@ -66,7 +53,7 @@ TEST(Packer, EachContainerIsWhatPackGives) {
 
         auto expected = Pack(data, c.password, 1);
         ASSERT_TRUE(expected) << expected.error().message;
-        auto made = PackPieces(c.password.empty() ? plain : sealed, pieces);
+        auto made = (c.password.empty() ? plain : sealed).PackPieces(pieces);
         ASSERT_TRUE(made) << made.error().message;
         ExpectSameBytes(*made, *expected);
         // Where a file written straight to disk needs it.
@@ -135,7 +122,8 @@ TEST(Packer, RefusesWhatDoesNotAddUpAndGoesOn) {
         auto refused = c.misuse(packer);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().code, c.code);
-        auto made = PackPieces(packer, {ByteView(mib)});
+        const ByteView whole[] = {mib};
+        auto made = packer.PackPieces(whole);
         ASSERT_TRUE(made) << made.error().message;
         ExpectSameBytes(*made, *expected);
     }
@@ -143,7 +131,8 @@ TEST(Packer, RefusesWhatDoesNotAddUpAndGoesOn) {
     // A container left half made is dropped by the next start.
     ASSERT_TRUE(packer.Start(3u << 20));
     ASSERT_TRUE(packer.Add(FirmwareLikeBytes(2u << 20, 7)));
-    auto made = PackPieces(packer, {half, half});
+    const ByteView halves[] = {half, half};
+    auto made = packer.PackPieces(halves);
     ASSERT_TRUE(made) << made.error().message;
     ExpectSameBytes(*made, *expected);
 }
