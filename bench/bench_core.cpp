@@ -4,9 +4,11 @@
 
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_writer.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 
 #include <benchmark/benchmark.h>
 #include <zstd.h>
@@ -14,13 +16,30 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 namespace {
 
 namespace fs = std::filesystem;
 using kvr::Bytes;
+
+// The design's inner stream, collected whole from the build.
+Bytes BuildWhole(const kvr::bench::BenchDesign& design) {
+    Bytes stream;
+    kvr::StreamFeed feed;
+    feed.begin = [&](std::uint64_t length) -> kvr::Result<void> {
+        stream.reserve(static_cast<std::size_t>(length));
+        return {};
+    };
+    feed.piece = [&](kvr::ByteView piece) -> kvr::Result<void> {
+        stream.insert(stream.end(), piece.begin(), piece.end());
+        return {};
+    };
+    auto built = kvr::BuildStream(design.project, design.programDir, feed);
+    if (!built || !built->skipped.empty())
+        throw std::runtime_error("the benchmark design does not build");
+    return stream;
+}
 
 // Inputs on disk, the inner stream and its packed form, made once for every benchmark.
 struct Fixture {
@@ -36,11 +55,8 @@ struct Fixture {
             throw std::runtime_error("cannot make a temporary folder");
         root = tmpl;
         design = kvr::bench::MakeBenchDesign(root);
-        auto built = kvr::BuildStream(design.project, design.programDir);
-        if (!built || !built->skipped.empty())
-            throw std::runtime_error("the benchmark design does not build");
-        stream = std::move(built->stream);
-        auto p = kvr::PackStream(stream);
+        stream = BuildWhole(design);
+        auto p = kvr::Pack(stream, kvr::DownloadPassword());
         if (!p)
             throw std::runtime_error(p.error().message);
         packed = std::move(*p);
@@ -69,15 +85,12 @@ void BM_Make(benchmark::State& state) {
     const std::string password = kvr::DownloadPassword();
     for (auto _ : state) {
         // As a make does it: the stream is packed while it is assembled.
-        std::optional<kvr::StreamPacker> packer;
+        kvr::Packer packer(password);
         kvr::StreamFeed feed;
-        feed.begin = [&](std::uint64_t length) -> kvr::Result<void> {
-            packer.emplace(length, password);
-            return {};
-        };
-        feed.piece = [&](kvr::ByteView piece) { return packer->Add(piece); };
+        feed.begin = [&](std::uint64_t length) { return packer.Start(length); };
+        feed.piece = [&](kvr::ByteView piece) { return packer.Add(piece); };
         auto built = kvr::BuildStream(f.design.project, f.design.programDir, feed);
-        auto packed = packer->FinishInPlace();
+        auto packed = packer.Finish();
         benchmark::DoNotOptimize(packed->data());
     }
     Report(state, f);
@@ -98,8 +111,8 @@ void BM_Open(benchmark::State& state) {
 void BM_BuildStreamOnly(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) {
-        auto built = kvr::BuildStream(f.design.project, f.design.programDir);
-        benchmark::DoNotOptimize(built->stream.data());
+        const Bytes stream = BuildWhole(f.design);
+        benchmark::DoNotOptimize(stream.data());
     }
     Report(state, f);
 }
@@ -107,7 +120,7 @@ void BM_BuildStreamOnly(benchmark::State& state) {
 void BM_PackStreamOnly(benchmark::State& state) {
     Fixture& f = TheFixture();
     for (auto _ : state) {
-        auto packed = kvr::PackStream(f.stream);
+        auto packed = kvr::Pack(f.stream, kvr::DownloadPassword());
         benchmark::DoNotOptimize(packed->data());
     }
     Report(state, f);

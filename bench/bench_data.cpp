@@ -1,7 +1,8 @@
 #include "bench_data.h"
 
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 
 #include <algorithm>
 #include <array>

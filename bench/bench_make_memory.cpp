@@ -4,7 +4,7 @@
 
 #include "bench_data.h"
 
-#include "dlfile/download_file.h"
+#include "dlfile/file_maker.h"
 
 #include <sys/resource.h>
 

@@ -1,8 +1,8 @@
 // Packed input files (O/S, boot, QCF): the 12-byte head, then the container, unpacked as
 // the writer does (the prefix split off).
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
 #include "fuzz_support.h"
+#include "packing/unpacker.h"
 
 #include <array>
 

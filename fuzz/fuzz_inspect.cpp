@@ -1,9 +1,9 @@
 // What zdc info, verify and extract do with a file that holds any inner stream: the report in
 // both forms and the design file extract writes. What decodes as a design must inspect.
 #include "dlfile/file_reader.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
 #include "fuzz_support.h"
+#include "packing/packer.h"
 #include "report/design_export.h"
 #include "report/file_report.h"
 

@@ -1,10 +1,10 @@
 // The inner stream reader: the layout as tools see it and the decoding into a design, with the
 // stream read as a file that holds it.
 #include "dlfile/file_reader.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
 #include "fuzz_support.h"
+#include "packing/packer.h"
 
 #include <cstdlib>
 

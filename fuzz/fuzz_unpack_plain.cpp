@@ -1,5 +1,5 @@
 // The container without a password: header checks, the declared size and the frame.
-#include "dlfile/packing.h"
+#include "packing/unpacker.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,8 @@
 // The sealed container. A tag cannot be forged, so besides hostile sealed files as they
 // are (first byte even), the target seals the rest of the input as a frame with a valid
 // tag (first byte odd): what the opener does with any frame behind a header that holds.
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/unpacker.h"
 
 #include <sodium.h>
 

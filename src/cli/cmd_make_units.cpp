@@ -12,15 +12,16 @@
 #include "design_json/design_json.h"
 #include "dlfile/content_hasher.h"
 #include "dlfile/design_inputs.h"
-#include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "dlfile/file_maker.h"
+#include "dlfile/stream_sections.h"
 #include "dlfile/stream_units.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "password_hints.h"
 #include "report/file_signature.h"
 #include "secret_keys.h"
 #include "signing_keys.h"
-#include "unit_content_ids.h"
 #include "unit_files.h"
 #include "unit_table.h"
 
@@ -425,25 +426,42 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     std::vector<MadeUnit> made(rows.size());
 
     // The first unit is an ordinary make: it reads the inputs, applies every rule of a
-    // make, and gives the stream the other units start from.
-    project->LetAllowedPlcIds(AllowedIdSection(rows[0].ids));
+    // make, and keeps the part of its stream the other units share.
+    const Bytes firstIds = AllowedIdSection(rows[0].ids);
+    project->LetAllowedPlcIds(firstIds);
     const fs::path firstFile = folder / (rows[0].name + ".ZDC");
     const std::string missing = MissingMiscNote(FindMiscFilesOfMake(*project, dataFolders));
-    auto base = MakeDownloadFileWithStream(*project, dataFolders, firstFile,
-                                           [&](ProgressStep, double) { return !stop.Requested(); });
+    SharedPartKeeper keeper;
+    StreamTap keep;
+    keep.begin = [&](std::uint64_t length) { return keeper.Begin(length); };
+    keep.piece = [&](ByteView piece) { return keeper.Add(piece); };
+    auto base = MakeDownloadFile(
+        *project, dataFolders, firstFile, [&](ProgressStep, double) { return !stop.Requested(); },
+        keep);
     if (!base)
         return fail(WithInputPasswordHints(base.error().message));
-    auto sharedLength = AllowedIdsStart(*base);
-    if (!sharedLength)
-        return fail(sharedLength.error().message);
-    const ByteView shared(base->data(), *sharedLength);
-    const UnitContentIds contentIds(shared);
+    auto kept = keeper.Take();
+    if (!kept)
+        return fail(kept.error().message);
+    const Bytes sharedBytes = std::move(kept).value();
+    const ByteView shared(sharedBytes);
+    // The content IDs of the units go on from one hash of the shared part.
+    auto layout = ReadStreamLayout(shared, std::uint64_t{shared.size()} + firstIds.size());
+    if (!layout)
+        return fail(layout.error().message);
+    ContentHasher sharedHash(*layout);
+    sharedHash.Add(shared);
+    const auto contentIdWith = [&sharedHash](ByteView ids) {
+        ContentHasher unit(sharedHash);
+        unit.Add(ids);
+        return unit.Digests().contentId;
+    };
     {
         auto packed = ReadWholeFile(firstFile);
         if (!packed)
             return fail(packed.error().message);
-        auto first = FinishUnit(contentIds.Of(AllowedIdSection(rows[0].ids)), Sha256Hex(*packed),
-                                *packed, folder, rows[0], key.get());
+        auto first = FinishUnit(contentIdWith(firstIds), Sha256Hex(*packed), *packed, folder,
+                                rows[0], key.get());
         if (!first)
             return fail(first.error().message);
         made[0] = std::move(*first);
@@ -460,7 +478,7 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
     // stream is the shared part and its ID section, handed over as two pieces.
     const auto work = [&] {
         try {
-            RepeatedPacker packer(password, kUnitPackWorkers);
+            Packer packer(password, kUnitPackWorkers);
             for (std::size_t i = next++; i < rows.size() && !failed; i = next++) {
                 if (stop.Requested()) {
                     std::lock_guard lock(errorMutex);
@@ -473,13 +491,13 @@ int RunMakeUnits(const UnitsArgs& args, std::ostream& out, std::ostream& err) {
                     if (auto fits = FitsWithIds(shared.size(), ids); !fits)
                         return fits.error();
                     const ByteView pieces[] = {shared, ids};
-                    auto packed = packer.Pack(pieces);
+                    auto packed = packer.PackPieces(pieces);
                     if (!packed)
                         return packed.error();
                     auto sha256 = WriteUnitFile(folder / (rows[i].name + ".ZDC"), *packed);
                     if (!sha256)
                         return sha256.error();
-                    return FinishUnit(contentIds.Of(ids), std::move(*sha256), *packed, folder,
+                    return FinishUnit(contentIdWith(ids), std::move(*sha256), *packed, folder,
                                       rows[i], key.get());
                 }();
                 if (!unit) {

@@ -3,7 +3,9 @@
 #include "base/output_target.h"
 #include "base/visible_text.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 #include "password_hints.h"
 
 namespace kvr::cli {

@@ -1,6 +1,6 @@
 #include "password_hints.h"
 
-#include "dlfile/packing.h"
+#include "packing/container.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "verbosity.h"
 
 #include "base/visible_text.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
 
 #include <optional>
 

@@ -2,6 +2,7 @@
 // Whole-file reads and the atomic whole-file write.
 
 #include "base/bytes.h"
+#include "base/fresh_bytes.h"
 #include "base/result.h"
 
 #include <filesystem>
@@ -11,12 +12,6 @@ namespace kvr {
 
 // Largest file the core reads whole (inputs and .ZDC files).
 inline constexpr std::uint64_t kMaxInputFileSize = 1ull << 30;
-
-// A zero-filled buffer of size bytes. Large ones ask the system for huge pages: on
-// many machines a fresh page costs more than filling it.
-Bytes FreshBytes(std::size_t size);
-// Asks for huge pages for the whole 2 MiB pages inside [data, data + size).
-void AdviseHugePages(const void* data, std::size_t size);
 
 // The file's bytes; NotFound when missing, ReadFailed when unreadable or above the cap.
 Result<Bytes> ReadWholeFile(const std::filesystem::path& path);

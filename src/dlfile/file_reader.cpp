@@ -5,9 +5,10 @@
 #include "base/visible_text.h"
 #include "dlfile/buffers_ahead.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_follower.h"
 #include "dlfile/stream_layout.h"
+#include "packing/container.h"
+#include "packing/unpacker.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "dlfile/app_image.h"
-#include "dlfile/packing.h"
+#include "dlfile/header_checksum.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_sections.h"
 #include "project/plc_family.h"

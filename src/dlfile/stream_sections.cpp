@@ -1,6 +1,6 @@
 #include "stream_sections.h"
 
-#include "dlfile/packing.h"
+#include "dlfile/header_checksum.h"
 #include "dlfile/stream_layout.h"
 
 #include <algorithm>

@@ -1,8 +1,11 @@
 #include "stream_units.h"
 
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_sections.h"
+#include "packing/container.h"
+
+#include <new>
+#include <string>
 
 namespace kvr {
 
@@ -34,6 +37,34 @@ Result<void> FitsWithIds(std::size_t shared, ByteView section) {
         return MakeError(ErrorCode::TooLarge, "The stream with these allowed IDs would be larger "
                                               "than a download file can carry.");
     return {};
+}
+
+Result<void> SharedPartKeeper::Begin(std::uint64_t length) {
+    kept_.clear();
+    length_ = length;
+    try {
+        kept_.reserve(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return MakeError(ErrorCode::OutOfMemory, "Not enough memory to keep a stream of " +
+                                                     std::to_string(length) + " bytes.");
+    }
+    return {};
+}
+
+Result<void> SharedPartKeeper::Add(ByteView piece) {
+    // Within the room Begin set aside: the stream is never copied as it grows.
+    if (kept_.size() + piece.size() > length_)
+        return MakeError(ErrorCode::InvalidArgument, "More of the stream than its length.");
+    kept_.insert(kept_.end(), piece.begin(), piece.end());
+    return {};
+}
+
+Result<Bytes> SharedPartKeeper::Take() {
+    auto start = AllowedIdsStart(kept_);
+    if (!start)
+        return start.error();
+    kept_.resize(*start);
+    return std::move(kept_);
 }
 
 } // namespace kvr

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -20,5 +21,20 @@ Bytes AllowedIdSection(std::span<const std::uint32_t> ids);
 Result<std::size_t> AllowedIdsStart(ByteView stream);
 // TooLarge when the shared part with section would pass what a download file carries.
 Result<void> FitsWithIds(std::size_t shared, ByteView section);
+
+// Keeps, from a stream handed over as it is made (its length, then its pieces in order),
+// the part the units share: what comes before its allowed-ID section.
+class SharedPartKeeper {
+public:
+    // OutOfMemory when the stream cannot be kept.
+    Result<void> Begin(std::uint64_t length);
+    Result<void> Add(ByteView piece);
+    // Once the whole stream was handed over: the shared part; errors as AllowedIdsStart's.
+    Result<Bytes> Take();
+
+private:
+    Bytes kept_;
+    std::uint64_t length_ = 0;
+};
 
 } // namespace kvr

@@ -4,10 +4,12 @@
 #include "base/visible_text.h"
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
+#include "dlfile/header_checksum.h"
 #include "dlfile/misc_folder.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/versions.h"
+#include "packing/container.h"
+#include "packing/unpacker.h"
 #include "project/design_rules.h"
 #include "project/plc_family.h"
 
@@ -106,10 +108,10 @@ Error Stopped() {
 // nothing. Sections borrow the project's contents and own what was read from disk.
 class Builder {
 public:
-    Builder(const clsProject& project, const DataFolders& dataFolders, const StreamFeed* feed)
+    Builder(const clsProject& project, const DataFolders& dataFolders, const StreamFeed& feed)
         : p_(project), dataFolders_(dataFolders), feed_(feed), header_(StartingHeader(project)) {}
 
-    Result<BuildResult> Run();
+    Result<BuildOutcome> Run();
 
 private:
     using Section = StreamSectionId;
@@ -136,9 +138,9 @@ private:
             return static_cast<std::size_t>(late_[s]->frame.length) - (late_[s]->split ? 4 : 0);
         return view_[s].size();
     }
-    // Steps of a build with a feed; false when the caller asked to stop.
+    // Steps of the build; false when the caller asked to stop.
     bool Report(ProgressStep step, double fraction) const {
-        return feed_ == nullptr || ReportProgress(feed_->progress, step, fraction);
+        return ReportProgress(feed_.progress, step, fraction);
     }
 
     Result<void> WriteHeaderFields();
@@ -150,23 +152,22 @@ private:
     void TakeFonts();
     // Reads a named input whole; nullopt (and the input reported) when it gives nothing.
     std::optional<Bytes> ReadInput(const char* slot, const std::string& path);
-    // Reads and unpacks a packed input. With prefixAt, the first four unpacked bytes go to
-    // that header field. Reports the input when it gives nothing.
+    // Opens a packed input, to be unpacked when its place in the stream is filled. With
+    // prefixAt, the first four unpacked bytes go to that header field. Reports the input
+    // when it gives nothing.
     void TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
                     std::optional<std::size_t> prefixAt);
-    void TakePackedLate(Section s, const char* slot, const std::string& path, bool withPassword,
-                        std::optional<std::size_t> prefixAt);
     // Waits for the packed inputs being opened and takes what they give.
     void FinishOpening();
     Result<void> TakeInputs();
     Result<void> Assemble();
-    // Hands the next piece of the stream on: to the feed, or to the whole stream.
+    // Hands the next piece of the stream to the feed.
     Result<void> Hand(ByteView piece);
     Result<void> Place(Section s);
 
     const clsProject& p_;
     const DataFolders& dataFolders_;
-    const StreamFeed* feed_;
+    const StreamFeed& feed_;
     FileHeaderBytes header_;
     MiscFolderRule rule_;
     fs::path miscFolder_;
@@ -190,7 +191,6 @@ private:
     };
     std::vector<Opening> opening_;
     std::vector<SkippedInput> skipped_;
-    Bytes* whole_ = nullptr; // the stream of a build without a feed
     std::uint64_t total_ = 0;
     std::uint64_t handed_ = 0;
     Bytes slice_; // packed inputs are unpacked into it, a slice at a time
@@ -302,33 +302,6 @@ Result<void> Builder::TakeApplication() {
 
 void Builder::TakePacked(Section s, const char* slot, const std::string& path, bool withPassword,
                          std::optional<std::size_t> prefixAt) {
-    if (feed_ != nullptr) {
-        TakePackedLate(s, slot, path, withPassword, prefixAt);
-        return;
-    }
-    Result<Bytes> packed = ReadFileVariant(path);
-    if (!packed) {
-        Skip(slot, path, WhyNotRead(packed.error()));
-        return;
-    }
-    std::array<std::uint8_t, kPrefixSize> prefix{};
-    Result<Bytes> unpacked = withPassword ? UnpackFile(*packed, prefix.data(), prefixAt.has_value())
-                                          : UnpackPlain(*packed);
-    if (!unpacked) {
-        Skip(slot, path, "cannot be unpacked: " + unpacked.error().message);
-        return;
-    }
-    if (prefixAt)
-        std::copy(prefix.begin(), prefix.end(), header_.begin() + *prefixAt);
-    if (unpacked->empty()) {
-        Skip(slot, path, "unpacks to nothing");
-        return;
-    }
-    Own(s, std::move(unpacked).value());
-}
-
-void Builder::TakePackedLate(Section s, const char* slot, const std::string& path,
-                             bool withPassword, std::optional<std::size_t> prefixAt) {
     // Reading and authenticating a container cost a pass over it each: both are done on
     // its own thread while the other inputs are read. A failure says why the input gives
     // nothing.
@@ -506,12 +479,7 @@ void Builder::TakeFonts() {
 Result<void> Builder::Hand(ByteView piece) {
     if (piece.empty())
         return {};
-    if (feed_ == nullptr) {
-        whole_->insert(whole_->end(), piece.begin(), piece.end());
-        handed_ += piece.size();
-        return {};
-    }
-    if (auto taken = feed_->piece(piece); !taken)
+    if (auto taken = feed_.piece(piece); !taken)
         return taken;
     handed_ += piece.size();
     if (!Report(ProgressStep::Packing, static_cast<double>(handed_) / static_cast<double>(total_)))
@@ -569,17 +537,8 @@ Result<void> Builder::Assemble() {
     WriteU32(header_.data() + kChecksum, HeaderChecksum(header_));
 
     total_ = total;
-    if (feed_ != nullptr) {
-        if (auto begun = feed_->begin(total); !begun)
-            return begun;
-    } else {
-        try {
-            whole_->reserve(total);
-        } catch (const std::bad_alloc&) {
-            return MakeError(ErrorCode::OutOfMemory, "Not enough memory for a download file of " +
-                                                         std::to_string(total) + " bytes");
-        }
-    }
+    if (auto begun = feed_.begin(total); !begun)
+        return begun;
     const auto comm = p_.GetCommSettings().ToBytes();
     if (auto handed = Hand(header_); !handed)
         return handed;
@@ -615,7 +574,7 @@ Result<void> Builder::TakeInputs() {
     return {};
 }
 
-Result<BuildResult> Builder::Run() {
+Result<BuildOutcome> Builder::Run() {
     // Values the header's single bytes cannot hold.
     if (p_.PlcType() < 0 || p_.PlcType() > 255)
         return MakeError(ErrorCode::InvalidArgument,
@@ -651,10 +610,9 @@ Result<BuildResult> Builder::Run() {
                                                   " bytes, more than a download file can carry (" +
                                                   std::to_string(kMaxUnpackedSize) + " bytes)");
 
-    BuildResult result;
-    // With a feed, a build that lacks an input stops here: nothing would be made of it.
-    if (feed_ == nullptr || skipped_.empty()) {
-        whole_ = &result.stream;
+    BuildOutcome result;
+    // A build that lacks an input stops here: nothing would be made of it.
+    if (skipped_.empty() || feed_.evenWithoutInputs) {
         if (auto assembled = Assemble(); !assembled)
             return assembled.error();
         result.length = total_;
@@ -686,16 +644,9 @@ void KeepResolved(clsProject& project, const Resolved& resolved) {
         project.FontsFileName = *resolved.fontsName;
 }
 
-Result<BuildResult> BuildStream(const clsProject& project, const DataFolders& dataFolders) {
-    return Builder(project, dataFolders, nullptr).Run();
-}
-
 Result<BuildOutcome> BuildStream(const clsProject& project, const DataFolders& dataFolders,
                                  const StreamFeed& feed) {
-    auto built = Builder(project, dataFolders, &feed).Run();
-    if (!built)
-        return built.error();
-    return BuildOutcome(std::move(*built)); // a fed build holds no stream
+    return Builder(project, dataFolders, feed).Run();
 }
 
 } // namespace kvr

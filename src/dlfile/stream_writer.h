@@ -42,20 +42,8 @@ struct BuildOutcome {
     std::vector<SkippedInput> skipped;
 };
 
-// A build that returns its stream whole.
-struct BuildResult : BuildOutcome {
-    Bytes stream;
-};
-
 // One line per input: `Binary Library file "/x/ABC.ZOS" contributed nothing: <reason>`.
 std::string DescribeSkipped(const std::vector<SkippedInput>& skipped);
-
-// Builds the inner stream; a family's MISC_* folder is the first of dataFolders that holds
-// one (FindMiscFiles). The design is
-// only read. Errors (nothing built): a name that cannot be stored (too long, or not
-// Windows-1252) naming the field, an application image too short for its offsets naming
-// the file, a family value or after-download command the format cannot hold.
-Result<BuildResult> BuildStream(const clsProject& project, const DataFolders& dataFolders);
 
 // Where a stream goes while it is assembled, so that it can be packed as it grows.
 struct StreamFeed {
@@ -66,13 +54,21 @@ struct StreamFeed {
     // ReadingInputs as the inputs are read, then Packing as the stream is assembled; false
     // stops the build with ErrorCode::Cancelled.
     ProgressFn progress;
+    // Assembles the stream even when named inputs gave nothing, for a caller that looks at
+    // what such a design gives; a make never does.
+    bool evenWithoutInputs = false;
 };
 
-// BuildStream handing the stream to feed as it is assembled, never holding it whole: packed
-// inputs are unpacked a slice at a time, and the slice is handed on before the next is
-// made. When a named input gives nothing, the build stops before the stream is assembled
-// and returns the inputs that gave nothing (feed.begin never called); an input that fails
-// to unpack while it is placed is a MissingInput error naming it.
+// Builds the inner stream, handing it to feed as it is assembled, never holding it whole:
+// packed inputs are unpacked a slice at a time, and the slice is handed on before the next
+// is made. A family's MISC_* folder is the first of dataFolders that holds one
+// (FindMiscFiles). The design is only read. When a named input gives nothing, the build
+// stops before the stream is assembled (feed.begin never called, unless
+// feed.evenWithoutInputs) and returns the inputs that gave nothing; an input that fails to
+// unpack while it is placed is a MissingInput error naming it. Errors (nothing built): a
+// name that cannot be stored (too long, or not Windows-1252) naming the field, an
+// application image too short for its offsets naming the file, a family value or
+// after-download command the format cannot hold.
 Result<BuildOutcome> BuildStream(const clsProject& project, const DataFolders& dataFolders,
                                  const StreamFeed& feed);
 

@@ -5,9 +5,11 @@
 #include "designer_fixture.h"
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "dlfile/header_checksum.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "project/allowed_id_list.h"
 #include "support/whole_stream.h"
 
@@ -337,7 +339,7 @@ TEST_F(SequenceTest, ForcedEthernetWithoutFavouritesIsRefusedAndNothingIsWritten
     ethernet.ConnectionType = 1;
     ethernet.EthernetFavoritesID = 2;
     forced.SetCommSettings(ethernet);
-    Result<Bytes> packed = PackStream(BuildOrFail(forced));
+    Result<Bytes> packed = Pack(BuildOrFail(forced), DownloadPassword());
     ASSERT_TRUE(packed.ok());
     const auto opened = root / "designs" / "foreign.ZDC";
     ASSERT_TRUE(WriteFileBytes(opened, *packed).ok());
@@ -379,7 +381,7 @@ TEST_F(SequenceTest, NewOrFamilyChangeAfterOpenLeavesNoHeaderBytesOfTheOpenedFil
     const std::uint32_t crc = HeaderChecksum(ByteView(stream).first(kFileHeaderSize));
     for (int i = 0; i < 4; ++i)
         stream[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
-    Result<Bytes> packed = PackStream(stream);
+    Result<Bytes> packed = Pack(stream, DownloadPassword());
     ASSERT_TRUE(packed.ok());
     const auto opened = root / "designs" / "foreign.ZDC";
     ASSERT_TRUE(WriteFileBytes(opened, *packed).ok());

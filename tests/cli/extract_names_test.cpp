@@ -3,8 +3,9 @@
 
 #include "cli_fixtures.h"
 #include "dlfile/download_file.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "support/whole_stream.h"
 #include "zdc_process.h"
 

@@ -5,7 +5,8 @@
 #include "cli_fixtures.h"
 #include "dlfile/content_hasher.h"
 #include "dlfile/download_file.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "support/whole_stream.h"
 #include "zdc_process.h"
 

@@ -3,7 +3,8 @@
 
 #include "cli_fixtures.h"
 #include "dlfile/content_hasher.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "cli_fixtures.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "packing/unpacker.h"
 #include "zdc_process.h"
 
 #include <gtest/gtest.h>

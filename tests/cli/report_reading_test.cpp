@@ -4,8 +4,9 @@
 
 #include "dlfile/content_hasher.h"
 #include "dlfile/file_reader.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "report/file_report.h"
 #include "support/fixtures.h"
 

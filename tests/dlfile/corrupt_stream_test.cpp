@@ -22,7 +22,7 @@ const Bytes& GoodStream() {
     static const Bytes stream = [] {
         TempDir dir;
         FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
-        Result<BuildResult> r = BuildStream(d.project, d.programDir);
+        Result<WholeStream> r = BuildWholeStream(d.project, d.programDir);
         if (!r)
             throw std::runtime_error(r.error().message);
         return std::move(r).value().stream;

@@ -1,4 +1,6 @@
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 
 #include "support/fixtures.h"
 

@@ -1,7 +1,8 @@
 #include "dlfile/download_file.h"
 
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "support/fixtures.h"
 #include "support/whole_stream.h"
 
@@ -41,7 +42,7 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     ASSERT_TRUE(made) << made.error().message;
     auto unpacked = test::ReadWholeStream(target);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
-    auto built = BuildStream(d.project, d.programDir);
+    auto built = test::BuildWholeStream(d.project, d.programDir);
     ASSERT_TRUE(built) << built.error().message;
     EXPECT_EQ(*unpacked, built->stream);
     EXPECT_EQ(made->streamLength, unpacked->size());
@@ -66,16 +67,34 @@ TEST(DownloadFile, MadeFileOpensBackIntoTheSameDesign) {
     EXPECT_EQ(opened.FontsFileName, *made->resolved.fontsName);
 }
 
-// The stream handed to a caller that goes on from it is the one in the file.
-TEST(DownloadFile, MakeWithStreamReturnsTheStreamOfTheFile) {
+// The stream a tap hears is the one in the file; a tap that fails stops the make before
+// anything is written.
+TEST(DownloadFile, TapHearsTheStreamOfTheFileAndItsErrorStopsTheMake) {
     TempDir root;
     test::FullDesign d = test::MakeFullDesign(ePT_Q870, root.path());
     const fs::path target = root / "design.zdc";
-    auto stream = MakeDownloadFileWithStream(d.project, d.programDir, target);
+    auto stream = test::MakeFileAndStream(d.project, d.programDir, target);
     ASSERT_TRUE(stream) << stream.error().message;
     auto unpacked = test::ReadWholeStream(target);
     ASSERT_TRUE(unpacked) << unpacked.error().message;
     EXPECT_EQ(*stream, *unpacked);
+
+    const fs::path refused = root / "refused.zdc";
+    for (const bool atBegin : {true, false}) {
+        StreamTap tap;
+        tap.begin = [&](std::uint64_t) -> Result<void> {
+            if (atBegin)
+                return MakeError(ErrorCode::OutOfMemory, "no room for the stream");
+            return {};
+        };
+        tap.piece = [](ByteView) -> Result<void> {
+            return MakeError(ErrorCode::OutOfMemory, "no room for the stream");
+        };
+        auto made = MakeDownloadFile(d.project, d.programDir, refused, {}, tap);
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error().message, "no room for the stream");
+        EXPECT_FALSE(fs::exists(refused));
+    }
 }
 
 TEST(DownloadFile, SameDesignGivesTheSameFileBytes) {
@@ -193,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DownloadFile, PackedStreamThatDoesNotDecodeIsRefusedByTheReader) {
     TempDir root;
     const fs::path path = root / "design.zdc";
-    auto packed = PackStream(test::PatternBytes(100, 3));
+    auto packed = Pack(test::PatternBytes(100, 3), DownloadPassword());
     ASSERT_TRUE(packed);
     ASSERT_TRUE(WriteFileBytes(path, *packed));
     clsProject project;

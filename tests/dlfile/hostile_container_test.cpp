@@ -4,7 +4,9 @@
 
 #include "dlfile/download_file.h"
 #include "dlfile/file_reader.h"
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 #include "support/fixtures.h"
 #include "support/whole_stream.h"
 

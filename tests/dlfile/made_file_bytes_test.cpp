@@ -4,7 +4,7 @@
 
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
+#include "packing/packer.h"
 #include "support/fixtures.h"
 #include "support/whole_stream.h"
 

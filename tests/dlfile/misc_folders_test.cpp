@@ -60,7 +60,7 @@ TEST_F(MiscFolders, FirstDataFolderHoldingTheFamilysFolderGivesEveryFile) {
     EXPECT_EQ(found.folder, installed);
     EXPECT_EQ(found.names.fonts, "FONTS.ZFT");
 
-    Result<BuildResult> built = BuildStream(design, folders);
+    Result<WholeStream> built = BuildWholeStream(design, folders);
     ASSERT_TRUE(built) << built.error().message;
     clsProject opened;
     ASSERT_TRUE(test::DecodeWholeStream(opened, built->stream));

@@ -64,7 +64,7 @@ TEST_P(RoundTrip, OpenedDesignMakesTheSameStreamWithoutItsInputFiles) {
         d.project.SyncRTC = false;
         d.project.AfterDownloadPlcOp = 0;
     }
-    Result<BuildResult> built = BuildStream(d.project, d.programDir);
+    Result<WholeStream> built = BuildWholeStream(d.project, d.programDir);
     ASSERT_TRUE(built) << built.error().message;
     ASSERT_TRUE(built->skipped.empty());
     const Bytes& first = built->stream;

@@ -2,9 +2,9 @@
 // section, is the writer's stream for the design with the unit's IDs; streams the writer
 // did not make are refused.
 
-#include "dlfile/packing.h"
 #include "dlfile/stream_units.h"
 #include "dlfile/stream_writer.h"
+#include "packing/container.h"
 #include "project/plc_family.h"
 #include "support/fixtures.h"
 
@@ -32,6 +32,39 @@ TEST(StreamUnits, SharedPartAndUnitIdsGiveTheWritersStream) {
         d.project.LetAllowedPlcIds(section);
         EXPECT_EQ(unit, BuildOrFail(d.project, d.programDir)) << ids.size() << " IDs";
     }
+}
+
+// What a batch keeps of the first unit's stream, handed over in pieces of any size: the
+// shared part exactly; a stream it cannot go on from, or more bytes than announced, refused.
+TEST(StreamUnits, KeeperKeepsTheSharedPartOfAStreamHandedOverInPieces) {
+    TempDir root;
+    FullDesign d = MakeFullDesign(static_cast<std::int32_t>(ePT_Q870), root.path());
+    d.project.LetAllowedPlcIds(AllowedIdSection(std::vector<std::uint32_t>{7, 8, 9}));
+    const Bytes stream = BuildOrFail(d.project, d.programDir);
+    auto shared = AllowedIdsStart(stream);
+    ASSERT_TRUE(shared) << shared.error().message;
+    const auto keep = [](ByteView bytes, std::size_t piece) {
+        SharedPartKeeper keeper;
+        EXPECT_TRUE(keeper.Begin(bytes.size()));
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            EXPECT_TRUE(keeper.Add(bytes.subspan(at, std::min(piece, bytes.size() - at))));
+        return keeper.Take();
+    };
+    for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{7}, stream.size()}) {
+        auto kept = keep(stream, piece);
+        ASSERT_TRUE(kept) << kept.error().message;
+        EXPECT_EQ(*kept, Bytes(stream.begin(), stream.begin() + static_cast<long>(*shared)));
+    }
+
+    const std::array<Bytes, 8> sections = {
+        Bytes{}, PatternBytes(64, 1), Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{}};
+    auto oldVersion = keep(MakeHandStream('e', sections), 100);
+    ASSERT_FALSE(oldVersion);
+    EXPECT_EQ(oldVersion.error().code, ErrorCode::BadStream);
+
+    SharedPartKeeper keeper;
+    ASSERT_TRUE(keeper.Begin(4));
+    EXPECT_FALSE(keeper.Add(PatternBytes(5, 1)));
 }
 
 TEST(StreamUnits, StreamsTheWriterDidNotMakeAreRefused) {

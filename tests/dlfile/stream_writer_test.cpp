@@ -1,6 +1,5 @@
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_writer.h"
@@ -54,7 +53,7 @@ Bytes Build(const clsProject& p, const std::filesystem::path& programDir = "/non
 TEST(BuildStream, EmptyK40DesignIsHeaderAndCommunicationRecordOnly) {
     clsProject p;
     p.SetPlcType(ePT_K40_LARK);
-    Result<BuildResult> r = BuildStream(p, DataFolders());
+    Result<WholeStream> r = BuildWholeStream(p, DataFolders());
     ASSERT_TRUE(r) << r.error().message;
     const Bytes& s = r->stream;
     ASSERT_EQ(s.size(), 1916u);
@@ -108,7 +107,7 @@ TEST(BuildStream, NameFieldsArePaddedWithSpacesInWindows1252) {
     p.OprndsFileName = "C:\\Pr\xC3\xBC"
                        "fung";             // "Prüfung": ü is one byte 0xFC
     p.AppFileName = std::string(256, 'a'); // exactly fits; missing file
-    Result<BuildResult> r = BuildStream(p, DataFolders());
+    Result<WholeStream> r = BuildWholeStream(p, DataFolders());
     ASSERT_TRUE(r) << r.error().message;
     const Bytes& s = r->stream;
     EXPECT_EQ(std::string(s.begin() + L::kDtName, s.begin() + L::kDtName + 10), "ABCDEFGHIJ");
@@ -133,7 +132,7 @@ TEST_P(RefusedNames, NameThatCannotBeStoredIsRefusedNamingTheField) {
     clsProject p;
     p.SetPlcType(ePT_Q6XX);
     p.*c.field = c.value;
-    Result<BuildResult> r = BuildStream(p, DataFolders());
+    Result<WholeStream> r = BuildWholeStream(p, DataFolders());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::InvalidArgument);
     EXPECT_EQ(r.error().message.rfind(c.label, 0), 0u) << r.error().message;
@@ -160,7 +159,7 @@ TEST(BuildStream, RefusesFamilyAndCommandTheHeaderCannotHold) {
         clsProject p;
         p.SetPlcType(family);
         p.AfterDownloadPlcOp = command;
-        Result<BuildResult> r = BuildStream(p, DataFolders());
+        Result<WholeStream> r = BuildWholeStream(p, DataFolders());
         ASSERT_FALSE(r) << family << " " << command;
         EXPECT_EQ(r.error().code, ErrorCode::InvalidArgument);
         EXPECT_NE(r.error().message.find("0 to 255"), std::string::npos);
@@ -187,7 +186,7 @@ TEST_P(FullDesignBuild, SectionsVersionsAndMiscFiles) {
     TempDir dir;
     FullDesign d = MakeFullDesign(family, dir.path());
     const clsProject before = d.project;
-    Result<BuildResult> r = BuildStream(d.project, d.programDir);
+    Result<WholeStream> r = BuildWholeStream(d.project, d.programDir);
     ASSERT_TRUE(r) << r.error().message;
     ASSERT_TRUE(r->skipped.empty()) << r->skipped.front().reason;
     const Bytes& s = r->stream;
@@ -259,7 +258,7 @@ TEST(BuildStream, MiscFilesPerFamily) {
     EXPECT_TRUE(SectionOf(s10, kZil).empty());
     // A program folder without the MISC folder: empty names, empty sections, no report.
     FullDesign q870 = MakeFullDesign(ePT_Q870, dir / "q870");
-    Result<BuildResult> r4 = BuildStream(q870.project, dir / "elsewhere");
+    Result<WholeStream> r4 = BuildWholeStream(q870.project, dir / "elsewhere");
     ASSERT_TRUE(r4) << r4.error().message;
     const Bytes& s4 = r4->stream;
     EXPECT_EQ(r4->resolved.fontsName, "");
@@ -276,7 +275,7 @@ TEST(BuildStream, MiscFileThatCannotBeReadIsReportedAnEmptyOneIsNot) {
     const std::filesystem::path folder = d.programDir / "MISC_Q870";
     WriteFile(folder / "list.zil", Bytes{});
     std::filesystem::resize_file(folder / "panel.zpt", kMaxInputFileSize + 1); // sparse
-    Result<BuildResult> r = BuildStream(d.project, d.programDir);
+    Result<WholeStream> r = BuildWholeStream(d.project, d.programDir);
     ASSERT_TRUE(r) << r.error().message;
     ASSERT_EQ(r->skipped.size(), 1u);
     EXPECT_EQ(r->skipped[0].slot, "ZPT");
@@ -323,14 +322,14 @@ TEST(BuildStream, RefusesApplicationImagesItCannotUseNamingTheFile) {
     FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
     d.project.WithUpload = false;
     WriteFile(d.project.AppFileName, Bytes(20, 3));
-    Result<BuildResult> r = BuildStream(d.project, d.programDir);
+    Result<WholeStream> r = BuildWholeStream(d.project, d.programDir);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().code, ErrorCode::BadInput);
     EXPECT_NE(r.error().message.find(d.project.AppFileName), std::string::npos);
 
     FullDesign k = MakeFullDesign(ePT_K40_LARK, dir / "k40");
     WriteFile(k.project.AppFileName, std::string("ok\r\n\x00x\r\n", 8));
-    r = BuildStream(k.project, k.programDir);
+    r = BuildWholeStream(k.project, k.programDir);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("line 2"), std::string::npos) << r.error().message;
 }
@@ -338,13 +337,13 @@ TEST(BuildStream, RefusesApplicationImagesItCannotUseNamingTheFile) {
 // --- a build with a feed
 
 // The stream is handed on in pieces of at most a MiB, so that a make never holds it whole,
-// and the pieces are exactly the stream a build without a feed returns.
-TEST(BuildStream, FeedGetsTheSameStreamInBoundedPieces) {
+// and the pieces are the whole stream: its length announced first, its sections in place.
+TEST(BuildStream, FeedGetsTheWholeStreamInBoundedPieces) {
     TempDir dir;
     FullDesign d = MakeFullDesign(ePT_Q870, dir.path());
+    const Bytes os = PatternBytes(5u << 20, 11);
     d.project.OsFileName =
-        MakePackedInputFile(dir / "inputs" / "QCO302107_OS.ZOS", PatternBytes(5u << 20, 11), true)
-            .string();
+        MakePackedInputFile(dir / "inputs" / "QCO302107_OS.ZOS", os, true).string();
     d.project.SetAppData(PatternBytes((3u << 20) + 5, 12)); // held whole, handed on in slices
     Bytes fed;
     std::uint64_t announced = 0;
@@ -362,13 +361,13 @@ TEST(BuildStream, FeedGetsTheSameStreamInBoundedPieces) {
     Result<BuildOutcome> outcome = BuildStream(d.project, d.programDir, feed);
     ASSERT_TRUE(outcome) << outcome.error().message;
     ASSERT_TRUE(outcome->skipped.empty());
-    Result<BuildResult> whole = BuildStream(d.project, d.programDir);
-    ASSERT_TRUE(whole) << whole.error().message;
-    EXPECT_EQ(fed, whole->stream);
     EXPECT_EQ(announced, fed.size());
     EXPECT_EQ(outcome->length, fed.size());
-    EXPECT_EQ(outcome->resolved.header, whole->resolved.header);
-    EXPECT_EQ(outcome->resolved.fontsName, whole->resolved.fontsName);
+    EXPECT_TRUE(ReadStreamLayout(fed, ChecksumRule::Require));
+    EXPECT_EQ(SectionOf(fed, kOs), Tail(os, 4));
+    EXPECT_EQ(SectionOf(fed, kApp), d.project.AppData());
+    EXPECT_TRUE(
+        std::equal(outcome->resolved.header.begin(), outcome->resolved.header.end(), fed.begin()));
     EXPECT_LE(largest, std::size_t{1} << 20);
 }
 
@@ -421,7 +420,7 @@ TEST_P(FpgaFiles, OnlyQcfAndMcfNamesAreTaken) {
     else
         WriteFile(path, content);
     p.FpgaFileName = path.string();
-    Result<BuildResult> r = BuildStream(p, dir.path());
+    Result<WholeStream> r = BuildWholeStream(p, dir.path());
     ASSERT_TRUE(r) << r.error().message;
     const Bytes fpga = SectionOf(r->stream, kFpga);
     if (!c.embedded) {
@@ -467,7 +466,7 @@ TEST_P(SkippedInputs, EveryNamedInputThatGivesNothingIsReported) {
     if (c.make)
         c.make(path);
     p.*c.field = path.string();
-    Result<BuildResult> r = BuildStream(p, dir.path());
+    Result<WholeStream> r = BuildWholeStream(p, dir.path());
     ASSERT_TRUE(r) << r.error().message; // the stream is still built
     ASSERT_EQ(r->skipped.size(), 1u);
     EXPECT_EQ(r->skipped[0].slot, c.slot);
@@ -479,12 +478,17 @@ TEST_P(SkippedInputs, EveryNamedInputThatGivesNothingIsReported) {
                   r->stream[L::kFpgaName] + r->stream[L::kFontsName],
               0);
 
-    // A make reads and opens packed inputs on threads of their own: same report.
+    // A make's build gives the same report and stops before the stream is assembled.
+    bool begun = false;
     StreamFeed feed;
-    feed.begin = [](std::uint64_t) -> Result<void> { return {}; };
+    feed.begin = [&](std::uint64_t) -> Result<void> {
+        begun = true;
+        return {};
+    };
     feed.piece = [](ByteView) -> Result<void> { return {}; };
     Result<BuildOutcome> fed = BuildStream(p, dir.path(), feed);
     ASSERT_TRUE(fed) << fed.error().message;
+    EXPECT_FALSE(begun);
     ASSERT_EQ(fed->skipped.size(), 1u);
     EXPECT_EQ(fed->skipped[0].slot, r->skipped[0].slot);
     EXPECT_EQ(fed->skipped[0].reason, r->skipped[0].reason);
@@ -541,7 +545,7 @@ TEST(BuildStream, VersionOfAMissingOsFileIsUnknownButItsNameStays) {
     clsProject p;
     p.SetPlcType(ePT_Q870);
     p.OsFileName = (dir / "QCO302107_OS.ZOS").string();
-    Result<BuildResult> r = BuildStream(p, dir.path());
+    Result<WholeStream> r = BuildWholeStream(p, dir.path());
     ASSERT_TRUE(r);
     EXPECT_EQ(VersionAt(r->stream, L::kOsVersion), FileVersion{});
     EXPECT_EQ(FieldToText(ByteView(r->stream.data() + L::kOsName, 256)), p.OsFileName);
@@ -570,7 +574,7 @@ TEST_P(FailedUnpack, KeepsThePrefixAndSetsTheVersion) {
     const auto path = dir / c.fileName;
     WriteFile(path, MakeFileVariant(PatternBytes(40, 1))); // a head, but no container
     p.*c.field = path.string();
-    Result<BuildResult> r = BuildStream(p, dir.path());
+    Result<WholeStream> r = BuildWholeStream(p, dir.path());
     ASSERT_TRUE(r) << r.error().message;
     ASSERT_EQ(r->skipped.size(), 1u);
     EXPECT_EQ(U32At(r->stream, c.prefixAt), 0xA1B2C3D4u);

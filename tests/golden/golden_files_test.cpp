@@ -8,9 +8,11 @@
 #include "dlfile/download_file.h"
 #include "dlfile/file_io.h"
 #include "dlfile/misc_folder.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
 #include "dlfile/stream_reader.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 #include "support/fixtures.h"
 #include "support/whole_stream.h"
 
@@ -210,7 +212,7 @@ TEST_P(GoldenDesign, MakesTheRecordedFileAgain) {
     fs::create_directories(dir / "program", ec);
 
     const fs::path target = dir / "again.ZDC";
-    auto made = MakeDownloadFileWithStream(p, dir / "program", target);
+    auto made = test::MakeFileAndStream(p, dir / "program", target);
     ASSERT_TRUE(made) << made.error().message;
     EXPECT_EQ(kvr::Sha256Hex(*made), entry()["remadeStreamSha256"]);
     if (entry()["headerVersion"] == "f") {

@@ -3,12 +3,14 @@
 #include "dlfile/app_image.h"
 #include "dlfile/file_io.h"
 #include "dlfile/file_kinds.h"
+#include "dlfile/header_checksum.h"
 #include "dlfile/misc_folder.h"
-#include "dlfile/packing.h"
 #include "dlfile/stream_layout.h"
-#include "dlfile/stream_writer.h"
+#include "packing/container.h"
+#include "packing/packer.h"
 #include "project/family_offer.h"
 #include "project/plc_family.h"
+#include "support/whole_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +318,7 @@ Bytes ReadFileOrFail(const fs::path& path) {
 }
 
 Bytes BuildOrFail(const clsProject& project, const std::filesystem::path& programDir) {
-    Result<BuildResult> r = BuildStream(project, programDir);
+    Result<WholeStream> r = BuildWholeStream(project, programDir);
     EXPECT_TRUE(r) << r.error().message;
     if (!r)
         return {};

@@ -1,4 +1,6 @@
-#include "dlfile/packing.h"
+#include "packing/container.h"
+#include "packing/packer.h"
+#include "packing/unpacker.h"
 
 #include "support/fixtures.h"
 
@@ -284,7 +286,7 @@ TEST(ReservableUnpackedLength, OnlyWhatTheContainerCanHold) {
 TEST(UnpackFile, SplitsOffTheFourBytePrefix) {
     ScopedEnv env("ZDC_PASSWORD", std::nullopt);
     const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    auto packed = PackStream(data);
+    auto packed = Pack(data, DownloadPassword());
     ASSERT_TRUE(packed);
     std::uint8_t prefix[4] = {};
     auto rest = UnpackFile(*packed, prefix, true);
@@ -298,7 +300,7 @@ TEST(UnpackFile, SplitsOffTheFourBytePrefix) {
 }
 
 TEST(UnpackFile, SplitOfFewerThanFourBytesIsRefusedAndLeavesThePrefix) {
-    auto packed = PackStream(Bytes{1, 2, 3});
+    auto packed = Pack(Bytes{1, 2, 3}, DownloadPassword());
     ASSERT_TRUE(packed);
     std::uint8_t prefix[4] = {9, 9, 9, 9};
     auto rest = UnpackFile(*packed, prefix, true);
@@ -310,7 +312,7 @@ TEST(UnpackFile, SplitOfFewerThanFourBytesIsRefusedAndLeavesThePrefix) {
 TEST(UnpackPlain, OpensOnlyUnprotectedData) {
     const Bytes data = FirmwareLikeBytes(300);
     auto plain = Pack(data, "");
-    auto sealed = PackStream(data);
+    auto sealed = Pack(data, DownloadPassword());
     ASSERT_TRUE(plain && sealed);
     auto fromPlain = UnpackPlain(*plain);
     ASSERT_TRUE(fromPlain);
@@ -323,20 +325,20 @@ TEST(DownloadPassword, EnvironmentReplacesTheDefault) {
     Bytes withDefault;
     {
         ScopedEnv env("ZDC_PASSWORD", std::nullopt);
-        auto packed = PackStream(data);
+        auto packed = Pack(data, DownloadPassword());
         ASSERT_TRUE(packed);
         withDefault = *packed;
     }
     {
         ScopedEnv env("ZDC_PASSWORD", "");
-        auto packed = PackStream(data);
+        auto packed = Pack(data, DownloadPassword());
         ASSERT_TRUE(packed);
         EXPECT_EQ(*packed, withDefault) << "an empty value keeps the default";
     }
     {
         ScopedEnv env("ZDC_PASSWORD", "SiteSecret");
         EXPECT_EQ(DownloadPassword(), "SiteSecret");
-        auto packed = PackStream(data);
+        auto packed = Pack(data, DownloadPassword());
         ASSERT_TRUE(packed);
         EXPECT_NE(*packed, withDefault);
         auto back = UnpackFile(*packed, nullptr, false);
@@ -346,14 +348,6 @@ TEST(DownloadPassword, EnvironmentReplacesTheDefault) {
         auto explicitPassword = Unpack(*packed, "SiteSecret");
         EXPECT_TRUE(explicitPassword);
     }
-}
-
-TEST(Checksum, IsCrc32) {
-    const std::string text = "123456789";
-    const ByteView bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(Checksum(bytes), 0xCBF43926u);
-    EXPECT_EQ(HeaderChecksum(bytes), 0xCBF43926u);
-    EXPECT_EQ(Checksum(ByteView()), 0u);
 }
 
 } // namespace
