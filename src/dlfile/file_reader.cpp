@@ -55,19 +55,21 @@ constexpr std::size_t kPartCount = kStreamSectionCount + 1;
 // ring of slices, a kept part copied out as its slices fill, so that memory only grows with
 // what the frame really gives. When the digests are wanted, two helper threads hash behind
 // the decompressor, one the content ID and one the sections.
-class Unpacking {
+class Unpacking : public UnpackTarget {
 public:
     Unpacking(const StreamLayout& layout, const std::array<bool, kPartCount>& keep, bool vouched,
-              bool hash)
-        : hasher_(layout) {
+              bool hash, const std::string& name, const ProgressFn& progress)
+        : name_(name), progress_(progress), hasher_(layout) {
         std::vector<std::size_t> wholeSizes;
         std::size_t offset = 0;
         for (std::size_t p = 0; p < kPartCount; ++p) {
             const std::size_t end = p == 0 ? layout.sections[0].start : layout.sections[p - 1].end;
             const std::size_t length = end - offset;
             if (keep[p] && vouched) {
-                pieces_.push_back({offset, length, p, true, wholeSizes.size()});
-                wholeSizes.push_back(length);
+                if (length > 0) {
+                    pieces_.push_back({offset, length, p, true, wholeSizes.size()});
+                    wholeSizes.push_back(length);
+                }
             } else {
                 for (std::size_t at = 0; at < length; at += kSlotSize)
                     pieces_.push_back({offset + at, std::min(kSlotSize, length - at), p, false, 0});
@@ -89,25 +91,26 @@ public:
             [this](std::size_t from, std::size_t to) { Hash(sectionsAt_, from, to, false); });
     }
 
-    ~Unpacking() {
+    ~Unpacking() override {
         // The helpers read the pieces: they stop before any of them goes away.
         content_.reset();
         sections_.reset();
     }
 
-    std::size_t PieceCount() const { return pieces_.size(); }
-
-    // Piece i to fill, once piece i - 1 is full.
-    Result<std::span<std::uint8_t>> Piece(std::size_t i, const std::string& name) {
+    // The next piece to fill, once the one before is full.
+    Result<std::span<std::uint8_t>> Next(std::uint64_t offset) override {
+        const std::size_t i = next_++;
+        if (i >= pieces_.size() || pieces_[i].offset != offset)
+            return MakeError(ErrorCode::InvalidArgument, "The stream does not fit its parts.");
         if (i > 0)
-            if (auto kept = Filled(i - 1); !kept)
+            if (auto kept = KeepFilled(i - 1); !kept)
                 return kept.error();
         Slice& piece = pieces_[i];
         if (piece.whole) {
             auto room = ahead_->Wait(piece.buffer);
             if (!room)
                 return MakeError(ErrorCode::OutOfMemory,
-                                 "Not enough memory to open " + Quoted(name) + ".");
+                                 "Not enough memory to open " + Quoted(name_) + ".");
             piece.data = room->data();
         } else {
             // The slot comes round again once both helpers are past what it held last.
@@ -122,17 +125,20 @@ public:
         return std::span<std::uint8_t>(piece.data, piece.size);
     }
 
-    void Unpacked(std::size_t done) {
+    bool Progress(std::uint64_t done) override {
         if (content_) {
-            content_->Publish(done);
-            sections_->Publish(done);
+            content_->Publish(static_cast<std::size_t>(done));
+            sections_->Publish(static_cast<std::size_t>(done));
         }
+        return ReportProgress(progress_, ProgressStep::Unpacking,
+                              length_ > 0 ? static_cast<double>(done) / static_cast<double>(length_)
+                                          : 1.0);
     }
 
     // Everything is unpacked: the kept parts and the digests.
     Result<void> Finish(StreamParts& parts, StreamDigests& digests) {
         if (!pieces_.empty())
-            if (auto kept = Filled(pieces_.size() - 1); !kept)
+            if (auto kept = KeepFilled(pieces_.size() - 1); !kept)
                 return kept;
         if (content_) {
             content_->Publish(length_, true);
@@ -161,7 +167,7 @@ private:
     };
 
     // A slice of a kept part is copied out once it is full.
-    Result<void> Filled(std::size_t i) {
+    Result<void> KeepFilled(std::size_t i) {
         const Slice& piece = pieces_[i];
         if (piece.whole || !keep_[piece.part])
             return {};
@@ -189,7 +195,10 @@ private:
         }
     }
 
+    const std::string& name_;
+    const ProgressFn& progress_;
     std::vector<Slice> pieces_;
+    std::size_t next_ = 0;
     std::array<bool, kPartCount> keep_{};
     std::array<Bytes, kPartCount> kept_;
     std::size_t length_ = 0;
@@ -214,13 +223,16 @@ Result<FileReading> ReadContainer(Bytes packed, const std::string& name, StreamS
         return Refused(name, checked.error());
     // A stream whose header cannot be right is refused from its first bytes, before the rest
     // is unpacked.
-    auto head = DecompressHead(*checked, layout::kHeaderSizeF);
-    if (!head)
-        return Refused(name, head.error());
-    auto layout = ReadStreamLayout(*head, checked->length);
+    Bytes head(
+        static_cast<std::size_t>(std::min<std::uint64_t>(checked->length, layout::kHeaderSizeF)));
+    IntoBuffer headTarget(head);
+    if (auto unpacked = Decompress(*checked, headTarget, {.headOnly = layout::kHeaderSizeF});
+        !unpacked)
+        return Refused(name, unpacked.error());
+    auto layout = ReadStreamLayout(head, checked->length);
     if (!layout)
         return Refused(name, layout.error());
-    reading.parts.head = std::move(head).value();
+    reading.parts.head = std::move(head);
     reading.parts.layout = *layout;
 
     std::array<bool, kPartCount> keep{};
@@ -229,18 +241,12 @@ Result<FileReading> ReadContainer(Bytes packed, const std::string& name, StreamS
         keep[i + 1] = sink.KeepsSection(i);
     std::optional<Unpacking> unpacking;
     try {
-        unpacking.emplace(*layout, keep, LengthIsPlausible(*checked), sink.WantsDigests());
+        unpacking.emplace(*layout, keep, LengthIsPlausible(*checked), sink.WantsDigests(), name,
+                          progress);
     } catch (const std::bad_alloc&) {
         return MakeError(ErrorCode::OutOfMemory, "Not enough memory to open " + Quoted(name) + ".");
     }
-    const double length = static_cast<double>(checked->length);
-    auto unpacked = DecompressInto(
-        *checked, unpacking->PieceCount(), [&](std::size_t i) { return unpacking->Piece(i, name); },
-        [&](std::size_t done) {
-            unpacking->Unpacked(done);
-            return ReportProgress(progress, ProgressStep::Unpacking,
-                                  length > 0 ? static_cast<double>(done) / length : 1.0);
-        });
+    auto unpacked = Decompress(*checked, *unpacking);
     if (unpacked)
         unpacked = unpacking->Finish(reading.parts, reading.digests);
     if (!unpacked) {

@@ -106,6 +106,37 @@ Error Stopped() {
 
 // One build: the header being written, the sections taken and the inputs that gave
 // nothing. Sections borrow the project's contents and own what was read from disk.
+// A packed input unpacked a slice at a time: its prefix (already in the header) set apart,
+// the rest handed on slice by slice through one buffer. An error from hand stops the work and
+// is kept apart from the unpacking's own.
+class SlicesHandedOn : public UnpackTarget {
+public:
+    SlicesHandedOn(std::span<std::uint8_t> prefix, std::span<std::uint8_t> slice,
+                   std::function<Result<void>(ByteView)> hand)
+        : prefix_(prefix), slice_(slice), hand_(std::move(hand)) {}
+
+    Result<std::span<std::uint8_t>> Next(std::uint64_t offset) override {
+        inPrefix_ = offset < prefix_.size();
+        current_ = inPrefix_ ? prefix_.subspan(static_cast<std::size_t>(offset)) : slice_;
+        return current_;
+    }
+    Result<void> Filled(std::size_t n) override {
+        if (inPrefix_ || n == 0)
+            return {};
+        auto handed = hand_(ByteView(current_.data(), n));
+        if (!handed)
+            stopped = handed.error();
+        return handed;
+    }
+
+    std::optional<Error> stopped;
+
+private:
+    std::span<std::uint8_t> prefix_, slice_, current_;
+    std::function<Result<void>(ByteView)> hand_;
+    bool inPrefix_ = false;
+};
+
 class Builder {
 public:
     Builder(const clsProject& project, const DataFolders& dataFolders, const StreamFeed& feed)
@@ -319,10 +350,11 @@ void Builder::TakePacked(Section s, const char* slot, const std::string& path, b
             return unusable(checked.error());
         OpenedPacked opened{std::move(checked).value(), {}};
         if (headSize > 0) {
-            auto head = DecompressHead(opened.frame, headSize);
-            if (!head)
+            opened.head.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(opened.frame.length, headSize)));
+            IntoBuffer target(opened.head);
+            if (auto head = Decompress(opened.frame, target, {.headOnly = headSize}); !head)
                 return unusable(head.error());
-            opened.head = std::move(head).value();
         }
         return opened;
     };
@@ -505,17 +537,12 @@ Result<void> Builder::Place(Section s) {
         slice_ = FreshBytes(kSlice);
     // The prefix already went to the header.
     std::array<std::uint8_t, kPrefixSize> prefix{};
-    std::optional<Error> stopped;
-    auto placed =
-        DecompressInSlices(late.frame, std::span(prefix.data(), late.split ? kPrefixSize : 0),
-                           slice_, [&](ByteView piece) {
-                               auto handed = Hand(piece);
-                               if (!handed)
-                                   stopped = handed.error();
-                               return handed;
-                           });
-    if (stopped)
-        return *stopped;
+    SlicesHandedOn target(std::span(prefix.data(), late.split ? kPrefixSize : 0), slice_,
+                          [this](ByteView piece) { return Hand(piece); });
+    // Opening refused an input shorter than its prefix.
+    const Result<void> placed = Decompress(late.frame, target);
+    if (target.stopped)
+        return *target.stopped;
     if (!placed)
         return MakeError(
             ErrorCode::MissingInput,

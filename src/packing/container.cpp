@@ -49,10 +49,6 @@ constexpr std::uint32_t kMaxMemLimitKiB = 4096;
 constexpr std::size_t kKeySize = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr std::size_t kDigestSize = 32;
 
-// Room is set aside before a container is opened only for lengths within this ratio of its
-// size, so that a forged header costs no more than reading a real file of that size.
-constexpr std::uint64_t kVouchedRatio = 16;
-
 // BLAKE2b personalisation strings (16 bytes, zero padded) keep the derivations apart.
 using Personal = std::array<std::uint8_t, crypto_generichash_blake2b_PERSONALBYTES>;
 constexpr Personal MakePersonal(std::string_view text) {
@@ -264,20 +260,6 @@ Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password) {
     result.size = static_cast<std::size_t>(frameSize);
     result.storage = std::move(packed);
     return result;
-}
-
-std::optional<std::uint64_t> ReservableUnpackedLength(ByteView packed) {
-    if (packed.size() < kPlainHeaderSize ||
-        !std::equal(kMagic.begin(), kMagic.end(), packed.begin() + kOffMagic) ||
-        ReadU16(packed.data() + kOffVersion) != kFormatVersion)
-        return std::nullopt;
-    const bool sealed = (ReadU16(packed.data() + kOffFlags) & kFlagSealed) != 0;
-    const std::size_t overhead = sealed ? kSealedHeaderSize + kTagSize : kPlainHeaderSize;
-    const std::uint64_t declared = ReadU64(packed.data() + kOffLength);
-    if (packed.size() < overhead || declared > kMaxUnpackedSize ||
-        declared / kVouchedRatio > packed.size())
-        return std::nullopt;
-    return declared;
 }
 
 } // namespace kvr

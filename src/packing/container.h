@@ -43,12 +43,6 @@ struct CheckedFrame {
 // without a password also opens when a password is given.
 Result<CheckedFrame> OpenContainer(Bytes packed, const std::string& password);
 
-// The unpacked length a container declares, read from its header alone, when it is small
-// enough next to the container's size (16 times at most) that room for the result can be
-// set aside while the container is still being opened: a forged header then costs no more
-// than a real file of that size.
-std::optional<std::uint64_t> ReservableUnpackedLength(ByteView packed);
-
 // What a new container adds around its frame: the header before it, and after it the tag
 // of a sealed one.
 std::size_t ContainerHeaderSize(bool sealed);

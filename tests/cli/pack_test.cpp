@@ -57,7 +57,7 @@ TEST(Pack, InputFileIsWhatTheCoreReadsAsAPackedInput) {
         auto container = ReadFileVariant(root / "QCO302107.ZOS");
         ASSERT_TRUE(container.ok()) << container.error().message;
         auto unpacked =
-            withPassword ? UnpackFile(*container, nullptr, false) : UnpackPlain(*container);
+            withPassword ? Unpack(*container, DownloadPassword()) : Unpack(*container, "");
         ASSERT_TRUE(unpacked.ok()) << unpacked.error().message;
         EXPECT_EQ(*unpacked, data);
     }

@@ -240,12 +240,12 @@ TEST_P(GoldenInputFile, UnpacksAndPacksToTheRecordedBytes) {
 
     auto container = ReadFileVariant(path);
     ASSERT_TRUE(container) << container.error().message;
-    auto unpacked = sealed ? UnpackFile(*container, nullptr, false) : UnpackPlain(*container);
+    auto unpacked = sealed ? Unpack(*container, DownloadPassword()) : Unpack(*container, "");
     ASSERT_TRUE(unpacked) << unpacked.error().message;
     EXPECT_EQ(unpacked->size(), e["unpackedLength"].get<std::size_t>());
     EXPECT_EQ(kvr::Sha256Hex(*unpacked), e["unpackedSha256"]);
     if (sealed) {
-        EXPECT_FALSE(UnpackPlain(*container)) << "a sealed container opened without password";
+        EXPECT_FALSE(Unpack(*container, "")) << "a sealed container opened without password";
     }
 
     if (!SameZstdAsGenerator())

@@ -195,129 +195,15 @@ TEST(Unpack, ForgedHugeSizeDoesNotAllocateUpFront) {
     EXPECT_EQ(result.error().code, ErrorCode::BadContainer);
 }
 
-// Parts as an open cuts a stream: empty ones, ones smaller than a block, and one that
-// spans many input slices.
-TEST(DecompressInto, PartsInOrderGiveTheWholeAndAnyMismatchIsRefused) {
-    const Bytes data = FirmwareLikeBytes(3u << 20);
-    auto packed = Pack(data, kPassword);
-    ASSERT_TRUE(packed);
-    auto frame = OpenContainer(*packed, kPassword);
-    ASSERT_TRUE(frame);
-    const std::vector<std::size_t> cuts = {0, 1916, 0, 7, 2u << 20, 0, 1};
-    std::vector<Bytes> parts;
-    std::size_t used = 0;
-    for (std::size_t n : cuts) {
-        parts.emplace_back(n);
-        used += n;
-    }
-    parts.emplace_back(data.size() - used); // the rest
-    std::vector<std::span<std::uint8_t>> spans(parts.begin(), parts.end());
-    std::vector<std::size_t> heard;
-    ASSERT_TRUE(DecompressInto(*frame, spans, [&](std::size_t done) {
-        heard.push_back(done);
-        return true;
-    }));
-    Bytes joined;
-    for (const Bytes& p : parts)
-        joined.insert(joined.end(), p.begin(), p.end());
-    EXPECT_EQ(joined, data);
-    ASSERT_FALSE(heard.empty());
-    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
-    EXPECT_EQ(heard.back(), data.size());
-
-    // One byte too few or too many in all: refused before a byte is written.
-    spans.back() = spans.back().first(spans.back().size() - 1);
-    EXPECT_FALSE(DecompressInto(*frame, spans));
-    Bytes longer(parts.back().size() + 1);
-    spans.back() = longer;
-    EXPECT_FALSE(DecompressInto(*frame, spans));
-
-    // Parts handed out one by one that add up to less or more than the frame holds: the
-    // frame's own end decides, never a write past a part.
-    for (const std::size_t last : {parts.back().size() - 1, parts.back().size() + 1}) {
-        Bytes tail(last);
-        auto r = DecompressInto(*frame, 2, [&](std::size_t i) -> Result<std::span<std::uint8_t>> {
-            if (i == 0)
-                return std::span<std::uint8_t>(joined).first(data.size() - parts.back().size());
-            return std::span<std::uint8_t>(tail);
-        });
-        ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().code, ErrorCode::BadContainer);
-    }
-
-    // A part that cannot be had stops the unpacking with its reason; a listener that asks
-    // to stop does the same.
-    auto noRoom = DecompressInto(*frame, 2, [&](std::size_t i) -> Result<std::span<std::uint8_t>> {
-        if (i == 1)
-            return MakeError(ErrorCode::OutOfMemory, "no room");
-        return std::span<std::uint8_t>(parts[0]);
-    });
-    ASSERT_FALSE(noRoom);
-    EXPECT_EQ(noRoom.error().message, "no room");
-    std::vector<std::span<std::uint8_t>> whole = {std::span<std::uint8_t>(joined)};
-    auto stopped = DecompressInto(*frame, whole, [](std::size_t) { return false; });
-    ASSERT_FALSE(stopped);
-    EXPECT_EQ(stopped.error().code, ErrorCode::Cancelled);
-}
-
-TEST(ReservableUnpackedLength, OnlyWhatTheContainerCanHold) {
-    auto packed = Pack(FirmwareLikeBytes(100000), kPassword);
-    ASSERT_TRUE(packed);
-    EXPECT_EQ(ReservableUnpackedLength(*packed), std::optional<std::uint64_t>(100000));
-    auto plain = Pack(FirmwareLikeBytes(10), "");
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(ReservableUnpackedLength(*plain), std::optional<std::uint64_t>(10));
-
-    Bytes forged = *packed;
-    SetU64(forged, 8, 1ull << 30); // a gigabyte from a few kilobytes
-    EXPECT_EQ(ReservableUnpackedLength(forged), std::nullopt);
-    SetU64(forged, 8, 16 * forged.size()); // the most a container of this size vouches for
-    EXPECT_EQ(ReservableUnpackedLength(forged), std::optional<std::uint64_t>(16 * forged.size()));
-    SetU64(forged, 8, 16 * forged.size() + 16);
-    EXPECT_EQ(ReservableUnpackedLength(forged), std::nullopt);
-    SetU64(forged, 8, kMaxUnpackedSize + 1);
-    EXPECT_EQ(ReservableUnpackedLength(forged), std::nullopt);
-    EXPECT_EQ(ReservableUnpackedLength(ByteView(packed->data(), 15)), std::nullopt);
-    Bytes wrongMagic = *packed;
-    wrongMagic[0] = 'X';
-    EXPECT_EQ(ReservableUnpackedLength(wrongMagic), std::nullopt);
-}
-
-TEST(UnpackFile, SplitsOffTheFourBytePrefix) {
-    ScopedEnv env("ZDC_PASSWORD", std::nullopt);
-    const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    auto packed = Pack(data, DownloadPassword());
-    ASSERT_TRUE(packed);
-    std::uint8_t prefix[4] = {};
-    auto rest = UnpackFile(*packed, prefix, true);
-    ASSERT_TRUE(rest) << rest.error().message;
-    EXPECT_EQ(*rest, (Bytes{5, 6, 7, 8, 9, 10}));
-    EXPECT_EQ(Bytes(prefix, prefix + 4), (Bytes{1, 2, 3, 4}));
-
-    auto whole = UnpackFile(*packed, nullptr, false);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(*whole, data);
-}
-
-TEST(UnpackFile, SplitOfFewerThanFourBytesIsRefusedAndLeavesThePrefix) {
-    auto packed = Pack(Bytes{1, 2, 3}, DownloadPassword());
-    ASSERT_TRUE(packed);
-    std::uint8_t prefix[4] = {9, 9, 9, 9};
-    auto rest = UnpackFile(*packed, prefix, true);
-    ASSERT_FALSE(rest);
-    EXPECT_EQ(rest.error().code, ErrorCode::BadInput);
-    EXPECT_EQ(Bytes(prefix, prefix + 4), (Bytes{9, 9, 9, 9}));
-}
-
-TEST(UnpackPlain, OpensOnlyUnprotectedData) {
+TEST(Unpack, WithoutAPasswordOpensOnlyUnprotectedData) {
     const Bytes data = FirmwareLikeBytes(300);
     auto plain = Pack(data, "");
     auto sealed = Pack(data, DownloadPassword());
     ASSERT_TRUE(plain && sealed);
-    auto fromPlain = UnpackPlain(*plain);
+    auto fromPlain = Unpack(*plain, "");
     ASSERT_TRUE(fromPlain);
     EXPECT_EQ(*fromPlain, data);
-    EXPECT_FALSE(UnpackPlain(*sealed));
+    EXPECT_FALSE(Unpack(*sealed, ""));
 }
 
 TEST(DownloadPassword, EnvironmentReplacesTheDefault) {
@@ -341,10 +227,10 @@ TEST(DownloadPassword, EnvironmentReplacesTheDefault) {
         auto packed = Pack(data, DownloadPassword());
         ASSERT_TRUE(packed);
         EXPECT_NE(*packed, withDefault);
-        auto back = UnpackFile(*packed, nullptr, false);
+        auto back = Unpack(*packed, DownloadPassword());
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, data);
-        EXPECT_FALSE(UnpackFile(withDefault, nullptr, false));
+        EXPECT_FALSE(Unpack(withDefault, DownloadPassword()));
         auto explicitPassword = Unpack(*packed, "SiteSecret");
         EXPECT_TRUE(explicitPassword);
     }
