@@ -136,20 +136,19 @@ int VerifyOne(const fs::path& file, const VerifyArgs& args, const std::vector<Tr
     if (!fs::is_regular_file(file, ec))
         return unusable(ShortVisibleText(file.string()) + ": not a file");
 
-    // One reading answers all three: the contents, the signature over the bytes read, and
+    // One reading answers all three: the contents, the signature over the bytes as read, and
     // the unit by the allowed IDs decoded.
-    // The file's bytes are kept only for a signature to be checked against.
-    KeepEverySectionUnhashed contentsOnly;
-    WithContainer<KeepEverySectionUnhashed> withBytes;
     const bool checkSignature = !args.publicKeys.empty();
-    Result<FileReading> reading =
-        ReadDownloadFile(file, checkSignature ? static_cast<StreamSink&>(withBytes) : contentsOnly);
+    const fs::path signatureFile = args.signature.value_or(DefaultSignatureFile(file));
+    KeepEverySectionUnhashed contentsOnly;
+    CheckingSignature<KeepEverySectionUnhashed> withSignature(signatureFile, keys);
+    Result<FileReading> reading = ReadDownloadFile(
+        file, checkSignature ? static_cast<StreamSink&>(withSignature) : contentsOnly);
     std::optional<SignatureReport> signature;
     if (checkSignature) {
-        const fs::path signatureFile = args.signature.value_or(DefaultSignatureFile(file));
-        auto checked = reading || !withBytes.container.empty()
-                           ? CheckFileSignature(withBytes.container, signatureFile, keys)
-                           : CheckFileSignature(file, signatureFile, keys);
+        // A file that could not be read is still answered for: its signature says so.
+        auto checked = withSignature.report ? *withSignature.report
+                                            : CheckFileSignature(file, signatureFile, keys);
         if (!checked)
             return unusable(checked.error().message);
         signature = *checked;

@@ -2,10 +2,12 @@
 // Whether a .ZDC file's signature file holds, against a set of trusted public keys: the
 // answer zdc verify prints and the designer shows when it opens a file.
 
+#include "base/bytes.h"
 #include "base/result.h"
 #include "signing/minisign_keys.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +39,27 @@ std::filesystem::path DefaultSignatureFile(const std::filesystem::path& file);
 Result<SignatureReport> CheckFileSignature(const std::filesystem::path& file,
                                            const std::filesystem::path& signatureFile,
                                            const std::vector<TrustedKey>& keys);
-// The same for the file's bytes as a reading already took them (WithContainer).
+// The same for the file's bytes as a reading took them.
 Result<SignatureReport> CheckFileSignature(ByteView fileBytes,
                                            const std::filesystem::path& signatureFile,
                                            const std::vector<TrustedKey>& keys);
+
+// A reading's sink that also checks the file's signature, on the bytes as they were read and
+// before the container is opened: one reading answers both, without a copy of the file.
+template <class Sink> class CheckingSignature : public Sink {
+public:
+    CheckingSignature(std::filesystem::path signatureFile, const std::vector<TrustedKey>& keys)
+        : signatureFile_(std::move(signatureFile)), keys_(keys) {}
+    Result<void> TakeContainer(ByteView packed) override {
+        report.emplace(CheckFileSignature(packed, signatureFile_, keys_));
+        return {};
+    }
+    // Empty when the file could not be read.
+    std::optional<Result<SignatureReport>> report;
+
+private:
+    std::filesystem::path signatureFile_;
+    const std::vector<TrustedKey>& keys_;
+};
 
 } // namespace kvr
