@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         DerivedCase{"K40Never", ePT_K40_LARK, MakeClassicAppImage(true).image, false}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(LoadStream, EmptySectionsLeaveContentsAbsentOneByteSectionsAreRead) {
+TEST(DecodeStream, EmptySectionsLeaveContentsAbsentOneByteSectionsAreRead) {
     const Bytes s = MakeHandStream(
         0x66, {Bytes{0x09}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{}, Bytes{0x01}, Bytes{}});
     clsProject p;
