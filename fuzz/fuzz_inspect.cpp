@@ -3,7 +3,6 @@
 #include "dlfile/file_reader.h"
 #include "dlfile/stream_reader.h"
 #include "fuzz_support.h"
-#include "packing/packer.h"
 #include "report/design_export.h"
 #include "report/file_report.h"
 
@@ -12,10 +11,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto packed = kvr::Pack(kvr::ByteView(data, size), std::string(), 1);
-    if (!packed)
-        std::abort(); // any bytes pack
-    const auto path = kvr::fuzz::ScratchFile("inspect.ZDC", packed->data(), packed->size());
+    const auto path = kvr::fuzz::PackedScratchFile("inspect.ZDC", data, size);
     kvr::KeepEverySection sink;
     auto reading = kvr::ReadDownloadFile(path, sink);
     if (!reading)

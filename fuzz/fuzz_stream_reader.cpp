@@ -4,7 +4,6 @@
 #include "dlfile/stream_reader.h"
 #include "dlfile/stream_sections.h"
 #include "fuzz_support.h"
-#include "packing/packer.h"
 
 #include <cstdlib>
 
@@ -12,10 +11,7 @@ namespace {
 
 // The stream packed without a password, read back through the one reader and decoded.
 bool ReadsAndDecodes(kvr::ByteView stream, const char* name) {
-    auto packed = kvr::Pack(stream, std::string(), 1);
-    if (!packed)
-        std::abort(); // any bytes pack
-    const auto path = kvr::fuzz::ScratchFile(name, packed->data(), packed->size());
+    const auto path = kvr::fuzz::PackedScratchFile(name, stream.data(), stream.size());
     kvr::KeepEverySection sink;
     auto reading = kvr::ReadDownloadFile(path, sink);
     if (!reading)

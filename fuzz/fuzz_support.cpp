@@ -1,5 +1,9 @@
 #include "fuzz_support.h"
 
+#include "packing/packer.h"
+
+#include <array>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +47,18 @@ fs::path ScratchFile(const char* name, const std::uint8_t* data, std::size_t siz
         std::abort();
     }
     return path;
+}
+
+} // namespace kvr::fuzz
+
+namespace kvr::fuzz {
+
+fs::path PackedScratchFile(const char* name, const std::uint8_t* data, std::size_t size) {
+    static Packer packer{std::string(), 1};
+    auto packed = packer.PackPieces(std::array<ByteView, 1>{ByteView(data, size)});
+    if (!packed)
+        std::abort(); // any bytes pack
+    return ScratchFile(name, packed->data(), packed->size());
 }
 
 } // namespace kvr::fuzz

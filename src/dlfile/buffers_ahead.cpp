@@ -7,8 +7,10 @@
 
 namespace kvr {
 
-BuffersAhead::BuffersAhead(std::vector<std::size_t> sizes)
+BuffersAhead::BuffersAhead(std::vector<std::size_t> sizes, bool ahead)
     : sizes_(std::move(sizes)), buffers_(sizes_.size()) {
+    if (!ahead)
+        return;
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {

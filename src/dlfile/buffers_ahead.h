@@ -15,9 +15,9 @@ namespace kvr {
 
 class BuffersAhead {
 public:
-    // Starts making buffers of these sizes, in order. Without a helper thread to be had,
-    // each is made when it is asked for.
-    explicit BuffersAhead(std::vector<std::size_t> sizes);
+    // Starts making buffers of these sizes, in order. Without a helper thread to be had, or
+    // without ahead, each is made when it is asked for.
+    explicit BuffersAhead(std::vector<std::size_t> sizes, bool ahead = true);
     ~BuffersAhead();
     BuffersAhead(const BuffersAhead&) = delete;
     BuffersAhead& operator=(const BuffersAhead&) = delete;

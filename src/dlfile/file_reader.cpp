@@ -46,6 +46,9 @@ Error Cancelled() {
 // them that the unpacking seldom waits for a free one.
 constexpr std::size_t kSlots = 8;
 constexpr std::size_t kSlotSize = 128u << 10;
+// Below this length a stream is unpacked, hashed and kept in the calling thread alone: a
+// helper thread would cost more than it saves.
+constexpr std::size_t kHelpersFrom = 1u << 20;
 
 // Part 0 is everything before the first section, part i + 1 section i.
 constexpr std::size_t kPartCount = kStreamSectionCount + 1;
@@ -81,14 +84,17 @@ public:
         // Only what passes through slices needs the ring; it is written before it is read.
         if (std::any_of(pieces_.begin(), pieces_.end(), [](const Slice& p) { return !p.whole; }))
             ring_ = std::make_unique_for_overwrite<std::uint8_t[]>(kSlots * kSlotSize);
+        const bool helpers = length_ >= kHelpersFrom;
         if (!wholeSizes.empty())
-            ahead_.emplace(std::move(wholeSizes));
+            ahead_.emplace(std::move(wholeSizes), helpers);
         if (!hash)
             return;
         content_ = std::make_unique<StreamFollower>(
-            [this](std::size_t from, std::size_t to) { Hash(contentAt_, from, to, true); });
+            [this](std::size_t from, std::size_t to) { Hash(contentAt_, from, to, true); },
+            helpers);
         sections_ = std::make_unique<StreamFollower>(
-            [this](std::size_t from, std::size_t to) { Hash(sectionsAt_, from, to, false); });
+            [this](std::size_t from, std::size_t to) { Hash(sectionsAt_, from, to, false); },
+            helpers);
     }
 
     ~Unpacking() override {

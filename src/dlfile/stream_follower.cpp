@@ -4,8 +4,10 @@
 
 namespace kvr {
 
-StreamFollower::StreamFollower(std::function<void(std::size_t, std::size_t)> work)
+StreamFollower::StreamFollower(std::function<void(std::size_t, std::size_t)> work, bool threaded)
     : work_(std::move(work)) {
+    if (!threaded)
+        return;
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {

@@ -11,9 +11,10 @@ namespace kvr {
 
 class StreamFollower {
 public:
-    // work handles [from, to) of the stream. Without a thread to be had, the work is done
-    // in the publishing thread.
-    explicit StreamFollower(std::function<void(std::size_t from, std::size_t to)> work);
+    // work handles [from, to) of the stream. Without a thread to be had, or without threaded,
+    // the work is done in the publishing thread.
+    explicit StreamFollower(std::function<void(std::size_t from, std::size_t to)> work,
+                            bool threaded = true);
     ~StreamFollower();
     StreamFollower(const StreamFollower&) = delete;
     StreamFollower& operator=(const StreamFollower&) = delete;
