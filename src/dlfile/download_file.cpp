@@ -15,8 +15,7 @@ Result<void> OpenDownloadFile(const std::filesystem::path& path, clsProject& pro
     if (!reading)
         return reading.error();
     if (!ReportProgress(progress, ProgressStep::Decoding, 0))
-        return MakeError(ErrorCode::Cancelled,
-                         "Stopped at the user's request; nothing was written.");
+        return StoppedByTheUser();
     project.Reset();
     // Relative names the file holds start at its own folder, wherever it was opened from.
     std::error_code ec;

@@ -11,10 +11,6 @@ namespace kvr {
 
 namespace {
 
-Error Cancelled() {
-    return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
-}
-
 // The build of a make and every refusal of it, the stream handed to feed.
 Result<BuildOutcome> BuildForMake(const clsProject& project, const DataFolders& dataFolders,
                                   const StreamFeed& feed) {
@@ -22,7 +18,7 @@ Result<BuildOutcome> BuildForMake(const clsProject& project, const DataFolders& 
         return rule.error();
     auto built = BuildStream(project, dataFolders, feed);
     if (!built)
-        return built.error().code == ErrorCode::Cancelled ? Cancelled() : built.error();
+        return built.error().code == ErrorCode::Cancelled ? StoppedByTheUser() : built.error();
     // A design that names a file must carry it; a silently empty section would ship a
     // download file that loads nothing into the controller.
     if (!built->skipped.empty())
@@ -36,7 +32,7 @@ Result<MadeFile> MakeDownloadFile(const clsProject& project, const DataFolders& 
                                   const std::filesystem::path& target, const ProgressFn& progress,
                                   const StreamTap& tap) {
     if (!ReportProgress(progress, ProgressStep::ReadingInputs, 0))
-        return Cancelled();
+        return StoppedByTheUser();
     // The stream is packed as it is assembled: the compressor works on the first sections
     // while later inputs are still unpacked into their places.
     Packer packer(DownloadPassword());
@@ -61,7 +57,7 @@ Result<MadeFile> MakeDownloadFile(const clsProject& project, const DataFolders& 
     if (!packed)
         return packed.error();
     if (!ReportProgress(progress, ProgressStep::Writing, 0))
-        return Cancelled();
+        return StoppedByTheUser();
     if (auto written = WriteFileBytes(target, *packed); !written)
         return written.error();
     ReportProgress(progress, ProgressStep::Writing, 1);

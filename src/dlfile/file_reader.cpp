@@ -24,22 +24,13 @@ bool KeepFieldSections::KeepsSection(std::size_t index) const {
 
 namespace {
 
-// A path in a message: shown visibly, and only its start when it is long.
-std::string Quoted(const std::string& name) {
-    return QuotedValue(name);
-}
-
 Error Refused(const std::string& name, const Error& e) {
     // A shortage of memory says nothing about the file.
     if (e.code == ErrorCode::OutOfMemory)
-        return MakeError(e.code, "Cannot open " + Quoted(name) + ": " + e.message);
-    return MakeError(e.code == ErrorCode::BadStream ? ErrorCode::BadStream
-                                                    : ErrorCode::BadContainer,
-                     "The file " + Quoted(name) + " is not a usable download file: " + e.message);
-}
-
-Error Cancelled() {
-    return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
+        return MakeError(e.code, "Cannot open " + QuotedValue(name) + ": " + e.message);
+    return MakeError(
+        e.code == ErrorCode::BadStream ? ErrorCode::BadStream : ErrorCode::BadContainer,
+        "The file " + QuotedValue(name) + " is not a usable download file: " + e.message);
 }
 
 // Slices of about a zstd block: the hashing threads still find each in the cache, and enough of
@@ -116,7 +107,7 @@ public:
             auto room = ahead_->Wait(piece.buffer);
             if (!room)
                 return MakeError(ErrorCode::OutOfMemory,
-                                 "Not enough memory to open " + Quoted(name_) + ".");
+                                 "Not enough memory to open " + QuotedValue(name_) + ".");
             piece.data = room->data();
         } else {
             // The slot comes round again once both helpers are past what it held last.
@@ -250,14 +241,15 @@ Result<FileReading> ReadContainer(Bytes packed, const std::string& name, StreamS
         unpacking.emplace(*layout, keep, LengthIsPlausible(*checked), sink.WantsDigests(), name,
                           progress);
     } catch (const std::bad_alloc&) {
-        return MakeError(ErrorCode::OutOfMemory, "Not enough memory to open " + Quoted(name) + ".");
+        return MakeError(ErrorCode::OutOfMemory,
+                         "Not enough memory to open " + QuotedValue(name) + ".");
     }
     auto unpacked = Decompress(*checked, *unpacking);
     if (unpacked)
         unpacked = unpacking->Finish(reading.parts, reading.digests);
     if (!unpacked) {
         if (unpacked.error().code == ErrorCode::Cancelled)
-            return Cancelled();
+            return StoppedByTheUser();
         if (unpacked.error().code == ErrorCode::OutOfMemory)
             return unpacked.error();
         return Refused(name, unpacked.error());
@@ -270,7 +262,7 @@ Result<FileReading> ReadContainer(Bytes packed, const std::string& name, StreamS
 Result<FileReading> ReadDownloadFile(const std::filesystem::path& path, StreamSink& sink,
                                      const ProgressFn& progress) {
     if (!ReportProgress(progress, ProgressStep::Reading, 0))
-        return Cancelled();
+        return StoppedByTheUser();
     auto packed = ReadNonEmptyFile(path);
     if (!packed)
         return packed.error();

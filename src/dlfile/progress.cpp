@@ -28,4 +28,8 @@ bool ReportProgress(const ProgressFn& progress, ProgressStep step, double fracti
     return !progress || progress(step, fraction);
 }
 
+Error StoppedByTheUser() {
+    return MakeError(ErrorCode::Cancelled, "Stopped at the user's request; nothing was written.");
+}
+
 } // namespace kvr

@@ -1,6 +1,8 @@
 #pragma once
 // How far a make or an open has come, for a caller that shows it; the caller may ask to stop.
 
+#include "base/result.h"
+
 #include <functional>
 
 namespace kvr {
@@ -25,5 +27,8 @@ const char* ProgressStepText(ProgressStep step);
 
 // Calls progress when there is one; false when the caller asked to stop.
 bool ReportProgress(const ProgressFn& progress, ProgressStep step, double fraction);
+
+// What a make or an open that was asked to stop fails with.
+Error StoppedByTheUser();
 
 } // namespace kvr
